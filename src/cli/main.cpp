@@ -1,14 +1,59 @@
+// songlift-cli: the program's core without a window, for scripting and headless machines.
+
 #include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
 #include <QTextStream>
 
+#include "app/catalogue.h"
+#include "app/log.h"
+#include "app/songliftstate.h"
 #include "cli/dump.h"
+
+namespace {
+constexpr int kExitUsage = 2;
+
+QString usage() {
+  return QStringLiteral(
+      "Usage: songlift-cli COMMAND [ARGUMENTS]\n"
+      "\n"
+      "Commands:\n"
+      "  dump PATH    Load an iPod database and print its songs and playlists as JSON Lines.\n"
+      "               PATH is an iTunesDB file or the root folder of an iPod.\n"
+      "\n"
+      "Options:\n"
+      "  --help       Show this text.\n"
+      "  --version    Show the program's version.\n"
+      "\n"
+      "Exit codes: 0 success, 2 bad usage, 3 the database could not be loaded.\n");
+}
+}  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QTextStream out(stdout);
   QTextStream err(stderr);
-  const QStringList args = app.arguments();
-  if (args.size() == 3 && args.at(1) == QLatin1String("dump")) return runDump(args.at(2), out, err);
-  err << "usage: songlift-cli dump PATH\n";
-  return 2;
+  const QStringList args = app.arguments().mid(1);
+  if (args == QStringList{QStringLiteral("--help")}) {
+    out << usage();
+    return 0;
+  }
+  const QString versionText = QStringLiteral("4.2");
+  Catalogue catalogue;
+  catalogue.load(QStringLiteral("ENG"), versionText);
+  if (args == QStringList{QStringLiteral("--version")}) {
+    out << catalogue.text(Msg::ProgramNameAndVersion) << '\n';
+    return 0;
+  }
+  if (args.size() != 2 || args.at(0) != QLatin1String("dump")) {
+    err << usage();
+    return kExitUsage;
+  }
+  const QString settingsFolder =
+      QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Songlift4");
+  QDir().mkpath(settingsFolder);
+  Log log(catalogue, settingsFolder + QStringLiteral("/songlift4.log"));
+  log.loadFromFile();
+  SongliftState state;
+  return runDump(state, catalogue, log, args.at(1), out, err);
 }

@@ -1,0 +1,70 @@
+#include "ipod/fieldrendering.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+namespace {
+// The long time format names the time zone on some locales; last-played times carry none.
+QString withoutTimeZone(QString format) {
+  static const QRegularExpression zone(QStringLiteral("\\s*\\(?t+\\)?"));
+  format.remove(zone);
+  return format.trimmed();
+}
+
+QString twoDigits(qint64 v) { return v < 10 ? QLatin1Char('0') + QString::number(v) : QString::number(v); }
+}  // namespace
+
+FieldRenderer::FieldRenderer(const QLocale& locale)
+    : locale_(locale),
+      decimalPoint_(locale.decimalPoint().isEmpty() ? QLatin1Char('.') : locale.decimalPoint().at(0)),
+      dateFormat_(locale.dateFormat(QLocale::ShortFormat)),
+      timeFormat_(withoutTimeZone(locale.timeFormat(QLocale::LongFormat))) {}
+
+QString FieldRenderer::Length(qint32 milliseconds) {
+  if (milliseconds < 1000) return QStringLiteral("0:00");
+  const qint64 m = milliseconds;
+  const qint64 s = (m / 1000) % 3600;
+  const qint64 h = m / 3600000;
+  if (h > 0) return QString::number(h) + QLatin1Char(':') + twoDigits(s / 60) + QLatin1Char(':') + twoDigits(s % 60);
+  return QString::number(s / 60) + QLatin1Char(':') + twoDigits(s % 60);
+}
+
+QString FieldRenderer::SizeMB(qint32 bytes) const {
+  QString text = QString::number(double(bytes) / 1024.0 / 1024.0, 'f', 2);
+  const qsizetype dot = text.lastIndexOf(QLatin1Char('.'));
+  if (dot >= 0) text[dot] = decimalPoint_;
+  return text;
+}
+
+QString FieldRenderer::LastPlayed(quint32 macSeconds) const {
+  if (macSeconds == 0) return QString();
+  const quint32 unixSeconds = macSeconds - 2082844800u;  // wraps like the device's unsigned arithmetic
+  const QDateTime at = QDateTime::fromSecsSinceEpoch(qint64(unixSeconds), Qt::UTC);
+  return dateTime(at.date(), at.time(), true);
+}
+
+QString FieldRenderer::dateTime(QDate date, QTime time, bool omitMidnight) const {
+  QString text = locale_.toString(date, dateFormat_);
+  if (omitMidnight && time == QTime(0, 0)) return text;
+  return text + QLatin1Char(' ') + locale_.toString(time, timeFormat_);
+}
+
+QString locationFileName(const QString& location) {
+  const qsizetype cut = std::max(location.lastIndexOf(QLatin1Char(':')), location.lastIndexOf(QLatin1Char('\\')));
+  return location.mid(cut + 1);
+}
+
+QString locationToiPodFile(const QString& iPodRoot, const QString& location) {
+  // Colons are the device's separators; on this side "/" and "\" would separate folders as well,
+  // so every one of them counts when looking for a step out of the iPod.
+  static const QRegularExpression separators(QStringLiteral("[:/\\\\]"));
+  const QStringList parts = location.split(separators);
+  for (const QString& part : parts)
+    if (part == QLatin1String("..")) return QString();
+  QString relative = location;
+  relative.replace(QLatin1Char(':'), QLatin1Char('/'));
+  QString root = iPodRoot;
+  while (root.endsWith(QLatin1Char('/')) && root.size() > 1) root.chop(1);
+  if (relative.startsWith(QLatin1Char('/'))) return root == QLatin1String("/") ? relative : root + relative;
+  return root.endsWith(QLatin1Char('/')) ? root + relative : root + QLatin1Char('/') + relative;
+}

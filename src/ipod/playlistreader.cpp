@@ -1,0 +1,146 @@
+#include "ipod/playlistreader.h"
+
+#include <QHash>
+
+namespace {
+// Fields read reach offset 24 of a playlist and offset 28 of an item; a count that the rest of the
+// file could not hold is damage, not a size to allocate.
+constexpr qint64 kSmallestPlaylistRecord = 24;
+constexpr qint64 kSmallestItemRecord = 28;
+
+struct PlaylistRange {
+  qint64 start;
+  qint64 end;
+};
+
+void logRangeProblem(ParseContext& ctx, Msg what, qint64 number, PlaylistRange range) {
+  ctx.log.AppendLog(ctx.catalogue.text(what) + QString::number(number) + ctx.catalogue.text(Msg::InPlaylistRange) +
+                    QString::number(range.start) + ctx.catalogue.text(Msg::RangeTo) + QString::number(range.end));
+}
+
+void readPlaylistContents(ParseContext& ctx, PlaylistRange range, qint32 objects, qint32 items, TPlaylistInfo& entry) {
+  const qint64 firstItem = ctx.buffer.GetHeaderPos("mhip", range.start, range.end);
+  const qint64 itemStart = firstItem < 0 ? range.end : firstItem;
+  qint64 a = range.start;
+  for (qint32 k = 1; k <= objects; ++k) {
+    ctx.pump();
+    const qint64 pos = ctx.buffer.GetHeaderPos("mhod", a, itemStart);
+    if (pos < 0) {
+      logRangeProblem(ctx, Msg::MissingMhodData, k, range);
+      break;
+    }
+    const qint32 length = ctx.buffer.int32At(pos + 8);
+    const qint32 type = ctx.buffer.int32At(pos + 12);
+    if (lengthIsDamaged(ctx.buffer, pos, length)) {
+      logRangeProblem(ctx, Msg::InvalidMhodDataSize, k, range);
+      break;
+    }
+    if (type == 1) {
+      const qint32 stringLength = ctx.buffer.int32At(pos + 28);
+      entry.Name = ctx.buffer.ReadString(pos + length - stringLength, pos + length - 1);
+    }
+    a += length;
+  }
+  for (qint32 i = 0; i < items; ++i) {
+    ctx.pump();
+    const qint64 pos = ctx.buffer.GetHeaderPos("mhip", a, range.end);
+    if (pos < 0) {
+      logRangeProblem(ctx, Msg::MissingMhipData, i + 1, range);
+      break;
+    }
+    const qint32 length = ctx.buffer.int32At(pos + 8);
+    const qint32 trackId = ctx.buffer.int32At(pos + 24);
+    if (lengthIsDamaged(ctx.buffer, pos, length)) {
+      logRangeProblem(ctx, Msg::InvalidMhipDataSize, i + 1, range);
+      break;
+    }
+    entry.Items[i].TrackID = trackId;
+    a += length;
+  }
+}
+}  // namespace
+
+bool ReadPlaylists(ParseContext& ctx, PlaylistTable& playlists) {
+  if (!FindDataSet(ctx, 2)) return false;
+  const qint64 listPos = ctx.find("mhlp", ctx.DBPos);
+  if (listPos < 0) {
+    ctx.logText(Msg::NoMhlpHeader);
+    return false;
+  }
+  qint32 declared = 0;
+  qint32 listHeaderLength = 0;
+  try {
+    listHeaderLength = ctx.buffer.int32At(listPos + 4);
+    declared = ctx.buffer.int32At(listPos + 8);
+  } catch (const RecordOutOfRange&) {
+    return false;
+  }
+  if (listHeaderLength <= 0 || declared < 0 || declared > (ctx.buffer.size() - listPos) / kSmallestPlaylistRecord)
+    return false;
+  playlists.clear();
+  playlists.resize(declared);
+  ctx.DBPos = listPos + listHeaderLength;
+
+  bool result = false;
+  for (qint32 row = 0; row < declared; ++row) {
+    ctx.pump();
+    const qint64 pos = ctx.find("mhyp", ctx.DBPos);
+    if (pos < 0) return true;  // fewer playlists than declared: keep the empty entries, no library entry
+    result = true;
+    qint32 headerLength = 0;
+    try {
+      headerLength = ctx.buffer.int32At(pos + 4);
+      const qint32 totalLength = ctx.buffer.int32At(pos + 8);
+      const qint32 objects = ctx.buffer.int32At(pos + 12);
+      const qint32 items = ctx.buffer.int32At(pos + 16);
+      const qint32 flags = ctx.buffer.int32At(pos + 20);
+      if (headerLength <= 0 || totalLength <= 0 || items < 0 ||
+          items > (ctx.buffer.size() - pos) / kSmallestItemRecord)
+        throw RecordOutOfRange{};
+      TPlaylistInfo& entry = playlists[row];
+      if (items > 0) entry.Items = QList<TPlaylistItemInfo>(items);
+      entry.ToCopy = false;
+      entry.IsMaster = false;
+      if (flags == 0 || flags == 256) {
+        if (ctx.buffer.size() < pos + totalLength) {
+          ctx.logText(Msg::PlaylistContainerSizeInvalid);
+          return true;
+        }
+        readPlaylistContents(ctx, {pos + headerLength, pos + totalLength}, objects, items, entry);
+      } else {
+        entry.IsMaster = true;  // the library stands for all songs: neither name nor members are read
+      }
+      // The cursor moves by the stated length from where it stood, as the device's own readers do.
+      ctx.DBPos += totalLength;
+    } catch (const RecordOutOfRange&) {
+      ctx.logText(Msg::ErrorInMhypHeader);
+      ctx.DBPos = pos + (headerLength > 0 ? headerLength : 4);
+      result = false;
+    }
+  }
+  bool hasMaster = false;
+  for (const TPlaylistInfo& p : playlists) hasMaster = hasMaster || p.IsMaster;
+  if (!hasMaster) {
+    TPlaylistInfo library;
+    library.Name = ctx.catalogue.text(Msg::Library);
+    library.IsMaster = true;
+    playlists.prepend(library);
+  }
+  return result;
+}
+
+void ResolveMembers(PlaylistTable& playlists, const SongTable& songs) {
+  // First song per track id, so a duplicated id resolves to the lower index as a linear search would.
+  QHash<qint32, qint32> firstSongWithId;
+  firstSongWithId.reserve(songs.size());
+  for (qint32 i = 0; i < songs.size(); ++i)
+    if (!firstSongWithId.contains(songs[i].TrackID)) firstSongWithId.insert(songs[i].TrackID, i);
+  for (TPlaylistInfo& playlist : playlists) {
+    if (playlist.IsMaster) continue;
+    for (TPlaylistItemInfo& item : playlist.Items) {
+      if (item.TrackID <= 0) continue;
+      const auto it = firstSongWithId.constFind(item.TrackID);
+      if (it != firstSongWithId.cend()) item.SongIndex = it.value();
+    }
+  }
+}

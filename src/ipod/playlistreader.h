@@ -1,0 +1,14 @@
+#pragma once
+// Reads the playlist list data set into the playlist table, continuing from where the track reader
+// left the cursor, and resolves playlist members to songs.
+
+#include "ipod/parsecontext.h"
+#include "ipod/songmodel.h"
+
+// Returns false on a missing or damaged playlist list, when it declares no playlists, and when the
+// header of the last playlist read was damaged.
+bool ReadPlaylists(ParseContext& ctx, PlaylistTable& playlists);
+
+// Sets the SongIndex of every member of every regular playlist to the first song with its track
+// id. Members whose id is not positive or names no song keep SongIndex 0.
+void ResolveMembers(PlaylistTable& playlists, const SongTable& songs);
