@@ -61,8 +61,10 @@ QString locationToiPodFile(const QString& iPodRoot, const QString& location) {
   const QStringList parts = location.split(separators);
   for (const QString& part : parts)
     if (part == QLatin1String("..")) return QString();
+  // Backslashes separate folders on the device's side too (the file name is cut at them as well).
   QString relative = location;
   relative.replace(QLatin1Char(':'), QLatin1Char('/'));
+  relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
   QString root = iPodRoot;
   while (root.endsWith(QLatin1Char('/')) && root.size() > 1) root.chop(1);
   if (relative.startsWith(QLatin1Char('/'))) return root == QLatin1String("/") ? relative : root + relative;
