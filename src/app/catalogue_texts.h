@@ -472,3 +472,6 @@ SL_TEXT(ReportListingFolder, "DIR: ")
 SL_TEXT(CaptionOnlineUpdate, "Songlift Online Update")
 SL_TEXT(UpdateWizardWelcome, "Press start to start checking for available application updates ...")
 SL_TEXT(UpdateNoInternet, "No Internet connection found.\nPlease connect to the Internet and try again.")
+
+// iPod list: one entry per iPod found, its mount root and its volume label
+SL_TEXT(iPodListEntryCaption, "%s: %s")
