@@ -1,9 +1,39 @@
 #include <QApplication>
-#include <QMainWindow>
+#include <QDateTime>
+
+#include "app/appcontext.h"
+#include "app/appinfo.h"
+#include "app/singleinstance.h"
+#include "app/ui/mainwindow.h"
+#include "app/ui/qmessageboxprompter.h"
+
+#ifdef Q_OS_WIN
+#include "app/oscheck.h"
+#endif
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QMainWindow w;
-  w.show();
-  return app.exec();
+  QApplication application(argc, argv);
+  AppInfo info = AppInfo::forThisRun(QDateTime::currentDateTime());
+  application.setApplicationName(info.programName);
+  application.setApplicationVersion(info.versionText);
+
+  // A second start only brings the running window to the front; it touches neither the log nor
+  // the settings that the first instance is using.
+  SingleInstance instance(singleInstanceKey(info.applicationTitle));
+  if (instance.anotherInstanceRunning()) return 0;
+
+  QMessageBoxPrompter prompter;
+  AppContext app(std::move(info), prompter);
+#ifdef Q_OS_WIN
+  if (!runsOnWindowsNtFamily()) {
+    prompter.showMessage(app.catalogue.format(Msg::WrongOsMessage, {operatingSystemName(app.catalogue)}),
+                         app.catalogue.text(Msg::CaptionWrongOs), MessageIcon::Error);
+    return 1;
+  }
+#endif
+  MainWindow window(app, prompter);
+  prompter.setParent(&window);
+  QObject::connect(&instance, &SingleInstance::showRequested, &window, &MainWindow::bringToFront);
+  window.start();
+  return application.exec();
 }

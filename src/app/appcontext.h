@@ -1,0 +1,31 @@
+#pragma once
+// Everything the program keeps for its whole run, owned in one place and passed by reference: the
+// names and paths of this run, the process-wide records, the message catalogue, the log and the
+// settings. Constructing it runs the start-up steps that need no window.
+
+#include "app/appinfo.h"
+#include "app/catalogue.h"
+#include "app/log.h"
+#include "app/settings.h"
+#include "app/songliftstate.h"
+
+class Prompter;
+
+class AppContext {
+ public:
+  // The language the program loads its texts in; English is the only one shipped.
+  static constexpr const char* kLanguage = "ENG";
+
+  // Creates the settings folder, loads an existing log file, fills the example song, loads the
+  // catalogue and reads the settings, in this order. Problems with the settings file are shown
+  // through prompter.
+  AppContext(AppInfo appInfo, Prompter& prompter);
+  AppContext(const AppContext&) = delete;
+  AppContext& operator=(const AppContext&) = delete;
+
+  const AppInfo info;
+  SongliftState state;
+  Catalogue catalogue;
+  Log log;
+  Settings settings;
+};

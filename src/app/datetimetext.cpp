@@ -1,0 +1,48 @@
+#include "app/datetimetext.h"
+
+namespace {
+
+bool isZoneSeparator(QChar c) { return c.isSpace() || c == QLatin1Char(','); }
+
+}  // namespace
+
+QString withoutTimeZone(const QString& format) {
+  QString out;
+  bool quoted = false;
+  for (qsizetype i = 0; i < format.size(); ++i) {
+    const QChar c = format.at(i);
+    if (c == QLatin1Char('\'')) {
+      quoted = !quoted;
+      out += c;
+      continue;
+    }
+    if (quoted || c != QLatin1Char('t')) {
+      out += c;
+      continue;
+    }
+    // An unquoted run of 't' is the zone; brackets around it and the separator before it go too.
+    while (i + 1 < format.size() && format.at(i + 1) == QLatin1Char('t')) ++i;
+    if (!out.isEmpty() && (out.back() == QLatin1Char('(') || out.back() == QLatin1Char('['))) out.chop(1);
+    if (i + 1 < format.size() && (format.at(i + 1) == QLatin1Char(')') || format.at(i + 1) == QLatin1Char(']'))) ++i;
+    while (!out.isEmpty() && isZoneSeparator(out.back())) out.chop(1);
+    if (out.isEmpty()) {
+      while (i + 1 < format.size() && format.at(i + 1).isSpace()) ++i;
+    }
+  }
+  return out.trimmed();
+}
+
+QString longTimeFormatWithoutZone(const QLocale& locale) {
+  return withoutTimeZone(locale.timeFormat(QLocale::LongFormat));
+}
+
+QString renderDateTime(QDate date, QTime time, bool omitMidnight, const QLocale& locale) {
+  const QString dateText = locale.toString(date, QLocale::ShortFormat);
+  if (omitMidnight && time == QTime(0, 0)) return dateText;
+  return dateText + QLatin1Char(' ') + locale.toString(time, longTimeFormatWithoutZone(locale));
+}
+
+QString dateTimeText(const QDateTime& moment, const QLocale& locale) {
+  const QDateTime local = moment.toLocalTime();
+  return renderDateTime(local.date(), local.time(), false, locale);
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Dates and times as the user reads them everywhere in the program: the locale's short date, a
+// blank and its long time. The time-zone name that Qt's long time format carries is left out, as
+// log lines and song dates name wall-clock times only.
+
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+#include <QTime>
+
+// A Qt time format without its time-zone token ("t" and longer runs outside quotes) and the
+// brackets, comma or blanks that went with it: "h:mm:ss AP t" -> "h:mm:ss AP", "HH:mm:ss (t)" ->
+// "HH:mm:ss", "t HH:mm:ss" -> "HH:mm:ss".
+QString withoutTimeZone(const QString& timeFormat);
+
+// The locale's long time format without its time zone.
+QString longTimeFormatWithoutZone(const QLocale& locale);
+
+// Short date, one blank, long time. With omitMidnight set, a time of exactly 00:00:00 is left out
+// and the date stands alone. The values are rendered as given, without any time-zone conversion.
+QString renderDateTime(QDate date, QTime time, bool omitMidnight, const QLocale& locale = QLocale());
+
+// The local date and time of moment, as log lines show it ("%s  Songlift %s started.").
+QString dateTimeText(const QDateTime& moment, const QLocale& locale = QLocale());

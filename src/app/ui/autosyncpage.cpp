@@ -1,0 +1,65 @@
+#include "app/ui/autosyncpage.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "app/catalogue.h"
+#include "app/log.h"
+#include "app/ui/displaytext.h"
+
+namespace {
+constexpr int kTopPanelHeight = 79;
+}
+
+AutoSyncPage::AutoSyncPage(Log& log, const Catalogue& catalogue, QWidget* parent)
+    : QWidget(parent),
+      log_(log),
+      catalogue_(catalogue),
+      ElPopupButton_AutoSync(new QPushButton(this)),
+      Label_AutoSyncDescription(new QLabel(this)),
+      ElMemo_SyncMessages(new QPlainTextEdit(this)) {
+  ElPopupButton_AutoSync->setObjectName(QStringLiteral("ElPopupButton_AutoSync"));
+  Label_AutoSyncDescription->setObjectName(QStringLiteral("Label_AutoSyncDescription"));
+  ElMemo_SyncMessages->setObjectName(QStringLiteral("ElMemo_SyncMessages"));
+
+  Label_AutoSyncDescription->setWordWrap(true);
+  Label_AutoSyncDescription->setTextFormat(Qt::PlainText);
+  ElMemo_SyncMessages->setReadOnly(true);
+  ElMemo_SyncMessages->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+  auto* topPanel = new QWidget(this);
+  topPanel->setFixedHeight(kTopPanelHeight);
+  auto* top = new QHBoxLayout(topPanel);
+  top->addWidget(ElPopupButton_AutoSync);
+  top->addWidget(Label_AutoSyncDescription, 1);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(topPanel);
+  layout->addWidget(ElMemo_SyncMessages, 1);
+
+  ElMemo_SyncMessages->setPlainText(forDisplay(log.syncMessages().join(QLatin1Char('\n'))));
+  connect(&log, &Log::syncMessageAdded, this, &AutoSyncPage::appendSyncMessage);
+  connect(&log, &Log::syncMessagesCleared, this, &AutoSyncPage::clearSyncMessages);
+}
+
+void AutoSyncPage::SetWindowTexts() {
+  ElPopupButton_AutoSync->setText(catalogue_.text(Msg::StartSynchronization));
+  Label_AutoSyncDescription->setText(forDisplay(catalogue_.text(Msg::AutoSyncDescription)));
+}
+
+void AutoSyncPage::appendSyncMessage(const QString& text) {
+  // An empty box cannot tell no line from one empty line; rebuild it from the log instead.
+  if (ElMemo_SyncMessages->document()->isEmpty()) {
+    ElMemo_SyncMessages->setPlainText(forDisplay(log_.syncMessages().join(QLatin1Char('\n'))));
+  } else {
+    ElMemo_SyncMessages->appendPlainText(forDisplay(text));
+  }
+  QScrollBar* bar = ElMemo_SyncMessages->verticalScrollBar();
+  bar->setValue(bar->maximum());
+}
+
+void AutoSyncPage::clearSyncMessages() { ElMemo_SyncMessages->clear(); }

@@ -1,0 +1,30 @@
+#pragma once
+// The "Automatic synchronize" page: the button that starts a synchronisation with its explanation,
+// and the read-only box ElMemo_SyncMessages that narrates the run.
+
+#include <QWidget>
+
+class Catalogue;
+class Log;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+class AutoSyncPage : public QWidget {
+  Q_OBJECT
+ public:
+  AutoSyncPage(Log& log, const Catalogue& catalogue, QWidget* parent = nullptr);
+
+  void SetWindowTexts();
+  QPushButton* syncButton() const { return ElPopupButton_AutoSync; }
+
+ private:
+  void appendSyncMessage(const QString& text);
+  void clearSyncMessages();
+
+  Log& log_;
+  const Catalogue& catalogue_;
+  QPushButton* ElPopupButton_AutoSync;
+  QLabel* Label_AutoSyncDescription;
+  QPlainTextEdit* ElMemo_SyncMessages;
+};

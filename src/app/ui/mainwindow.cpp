@@ -1,0 +1,210 @@
+#include "app/ui/mainwindow.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "app/appcontext.h"
+#include "app/datetimetext.h"
+#include "app/drivespace.h"
+#include "app/ui/autosyncpage.h"
+#include "app/ui/logpage.h"
+#include "app/ui/welcomepage.h"
+#include "platform/prompter.h"
+
+namespace {
+constexpr int kWindowWidth = 800;
+constexpr int kWindowHeight = 550;
+// The free-space panel keeps this width; the status text takes the rest of the bar.
+constexpr int kFreeSpacePanelWidth = 170;
+constexpr int kMainTabFontPointSize = 10;
+
+QWidget* emptyPage(const char* name) {
+  auto* page = new QWidget;
+  page->setObjectName(QLatin1String(name));
+  new QVBoxLayout(page);
+  return page;
+}
+}  // namespace
+
+MainWindow::MainWindow(AppContext& app, Prompter& prompter, QWidget* parent)
+    : QMainWindow(parent), app_(app), prompter_(prompter) {
+  buildPages();
+  buildStatusBars();
+  SetWindowTexts();
+  resize(kWindowWidth, kWindowHeight);
+  centreOnScreen();
+  // INTEGRATION POINT: set the six search-scope check boxes from the settings.
+  setStatusText(app_.catalogue.text(Msg::StatusPressScaniPod));
+  showTargetFolder(app_.settings.values().DestDir);
+  ElPageControl_AutoManuell->setCurrentWidget(ElTabSheet_AutoSync);
+}
+
+MainWindow::~MainWindow() {
+  if (app_.log.LogNotSaved()) app_.log.SaveLogReporting(prompter_);
+}
+
+void MainWindow::buildPages() {
+  ElPageControl_Main = new QTabWidget;
+  ElPageControl_Main->setObjectName(QStringLiteral("ElPageControl_Main"));
+  QFont tabFont = ElPageControl_Main->tabBar()->font();
+  tabFont.setBold(true);
+  tabFont.setPointSize(kMainTabFontPointSize);
+  ElPageControl_Main->tabBar()->setFont(tabFont);
+
+  ElTabSheet_Welcome = new WelcomePage(app_.catalogue);
+  ElTabSheet_Welcome->setObjectName(QStringLiteral("ElTabSheet_Welcome"));
+  ElTabSheet_Songlift = emptyPage("ElTabSheet_Songlift");
+  ElTabSheet_Log = new LogPage(app_.log, app_.catalogue);
+  ElTabSheet_Log->setObjectName(QStringLiteral("ElTabSheet_Log"));
+  ElTabSheet_Settings = emptyPage("ElTabSheet_Settings");
+  ElTabSheet_Help = emptyPage("ElTabSheet_Help");
+
+  ElPageControl_AutoManuell = new QTabWidget;
+  ElPageControl_AutoManuell->setObjectName(QStringLiteral("ElPageControl_AutoManuell"));
+  ElTabSheet_AutoSync = new AutoSyncPage(app_.log, app_.catalogue);
+  ElTabSheet_AutoSync->setObjectName(QStringLiteral("ElTabSheet_AutoSync"));
+  ElTabSheet_Manually = emptyPage("ElTabSheet_Manually");
+  ElPageControl_AutoManuell->addTab(ElTabSheet_AutoSync, QString());
+  ElPageControl_AutoManuell->addTab(ElTabSheet_Manually, QString());
+  ElTabSheet_Songlift->layout()->addWidget(ElPageControl_AutoManuell);
+
+  for (QWidget* page : {static_cast<QWidget*>(ElTabSheet_Welcome), ElTabSheet_Songlift,
+                        static_cast<QWidget*>(ElTabSheet_Log), ElTabSheet_Settings, ElTabSheet_Help}) {
+    ElPageControl_Main->addTab(page, QString());
+  }
+  ElPageControl_Main->setCurrentWidget(ElTabSheet_Welcome);
+  connect(ElPageControl_Main, &QTabWidget::currentChanged, this, &MainWindow::ElPageControl_MainChange);
+  connect(ElPageControl_AutoManuell, &QTabWidget::currentChanged, this, &MainWindow::ElPageControl_AutoManuellChange);
+}
+
+void MainWindow::buildStatusBars() {
+  ProgressBar_Main = new QProgressBar;
+  ProgressBar_Main->setObjectName(QStringLiteral("ProgressBar_Main"));
+  ProgressBar_Main->hide();
+
+  StatusBar_Main = new QStatusBar;
+  StatusBar_Main->setObjectName(QStringLiteral("StatusBar_Main"));
+  StatusBar_Main->setSizeGripEnabled(false);
+  StatusPanel_Status = new QLabel;
+  StatusPanel_Status->setObjectName(QStringLiteral("StatusPanel_Status"));
+  StatusPanel_Status->setMinimumWidth(0);
+  StatusPanel_Status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  StatusPanel_FreeSpace = new QLabel;
+  StatusPanel_FreeSpace->setObjectName(QStringLiteral("StatusPanel_FreeSpace"));
+  StatusPanel_FreeSpace->setFixedWidth(kFreeSpacePanelWidth);
+  StatusBar_Main->addWidget(StatusPanel_Status, 1);
+  StatusBar_Main->addWidget(StatusPanel_FreeSpace);
+
+  StatusBar_Leer = new QStatusBar;
+  StatusBar_Leer->setObjectName(QStringLiteral("StatusBar_Leer"));
+  StatusBar_Leer->setSizeGripEnabled(false);
+
+  auto* central = new QWidget;
+  auto* layout = new QVBoxLayout(central);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(ElPageControl_Main, 1);
+  layout->addWidget(ProgressBar_Main);
+  layout->addWidget(StatusBar_Main);
+  layout->addWidget(StatusBar_Leer);
+  setCentralWidget(central);
+  showStatusBarFor(ElPageControl_Main->currentWidget());
+}
+
+void MainWindow::SetWindowTexts() {
+  const Catalogue& c = app_.catalogue;
+  setWindowTitle(c.text(Msg::ProgramNameAndVersion));
+  ElPageControl_Main->setTabText(ElPageControl_Main->indexOf(ElTabSheet_Welcome), c.text(Msg::TabWelcome));
+  ElPageControl_Main->setTabText(ElPageControl_Main->indexOf(ElTabSheet_Songlift), c.text(Msg::ProgramName));
+  ElPageControl_Main->setTabText(ElPageControl_Main->indexOf(ElTabSheet_Log), c.text(Msg::TabLogfile));
+  ElPageControl_Main->setTabText(ElPageControl_Main->indexOf(ElTabSheet_Settings), c.text(Msg::TabSettings));
+  ElPageControl_Main->setTabText(ElPageControl_Main->indexOf(ElTabSheet_Help), c.text(Msg::TabHelp));
+  ElPageControl_AutoManuell->setTabText(ElPageControl_AutoManuell->indexOf(ElTabSheet_AutoSync),
+                                        c.text(Msg::TabAutomaticSynchronize));
+  ElPageControl_AutoManuell->setTabText(ElPageControl_AutoManuell->indexOf(ElTabSheet_Manually),
+                                        c.text(Msg::TabManuallyMode));
+  ElTabSheet_Welcome->SetWindowTexts();
+  ElTabSheet_Log->SetWindowTexts();
+  ElTabSheet_AutoSync->SetWindowTexts();
+}
+
+void MainWindow::start() {
+  checkHelpFile();
+  show();
+  appendStartLines();
+  // INTEGRATION POINT: find the iTunes music folder.
+}
+
+void MainWindow::bringToFront() {
+  if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+  show();
+  raise();
+  activateWindow();
+}
+
+void MainWindow::setStatusText(const QString& text) { StatusPanel_Status->setText(text); }
+
+QString MainWindow::statusText() const { return StatusPanel_Status->text(); }
+
+void MainWindow::showTargetFolder(const QString& folder) {
+  const Catalogue& c = app_.catalogue;
+  StatusBar_Main->setToolTip(c.format(Msg::StatusTargetFolder, {folder}));
+  // A folder whose volume cannot be examined leaves the last known free space standing.
+  if (const std::optional<DriveSpace> drive = driveSpaceOf(folder)) {
+    StatusPanel_FreeSpace->setText(
+        c.format(Msg::StatusFreeOnDrive, {QString::number(wholeMegabytes(drive->freeBytes)), drive->root}));
+  }
+}
+
+void MainWindow::ElPageControl_MainChange(int index) {
+  const QWidget* page = ElPageControl_Main->widget(index);
+  showStatusBarFor(page);
+  if (page == ElTabSheet_Log) ElTabSheet_Log->scrollToBottom();
+}
+
+void MainWindow::ElPageControl_AutoManuellChange(int index) {
+  const Catalogue& c = app_.catalogue;
+  if (ElPageControl_AutoManuell->widget(index) == ElTabSheet_AutoSync) {
+    setStatusText(c.format(Msg::StatusPressToStart, {ElTabSheet_AutoSync->syncButton()->text()}));
+  } else {
+    setStatusText(c.text(Msg::StatusPressScaniPod));
+  }
+}
+
+void MainWindow::showStatusBarFor(const QWidget* page) {
+  const bool songliftPage = page == ElTabSheet_Songlift;
+  StatusBar_Leer->setVisible(!songliftPage);
+  StatusBar_Leer->setEnabled(!songliftPage);
+  StatusBar_Main->setVisible(songliftPage);
+  StatusBar_Main->setEnabled(songliftPage);
+}
+
+void MainWindow::checkHelpFile() {
+  if (QFileInfo::exists(app_.info.helpFile)) return;
+  prompter_.showMessage(app_.catalogue.text(Msg::HelpFileMissing), app_.catalogue.text(Msg::ProgramName),
+                        MessageIcon::Warning);
+}
+
+void MainWindow::appendStartLines() {
+  const Catalogue& c = app_.catalogue;
+  app_.log.AppendLog(c.text(Msg::LogSeparator));
+  app_.log.AppendLog(
+      c.format(Msg::LogProgramStarted, {dateTimeText(QDateTime::currentDateTime()), app_.info.versionText}));
+}
+
+void MainWindow::centreOnScreen() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  QRect frame = frameGeometry();
+  frame.moveCenter(screen->availableGeometry().center());
+  move(frame.topLeft());
+}

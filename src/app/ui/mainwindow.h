@@ -1,0 +1,69 @@
+#pragma once
+// The program's one window: the pages "Welcome", "Songlift" (automatic and manual mode), "Logfile",
+// "Settings" and "Help", and below them the progress bar and the two status bars, of which only
+// one is visible: StatusBar_Main on the "Songlift" page, the empty StatusBar_Leer elsewhere.
+
+#include <QMainWindow>
+
+class AppContext;
+class AutoSyncPage;
+class LogPage;
+class Prompter;
+class QLabel;
+class QProgressBar;
+class QStatusBar;
+class QTabWidget;
+class WelcomePage;
+
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+ public:
+  MainWindow(AppContext& app, Prompter& prompter, QWidget* parent = nullptr);
+  // Saves the log once more when an earlier write failed.
+  ~MainWindow() override;
+
+  // The start-up steps that need the window: the help-file check, showing the window, the start
+  // lines of the log.
+  void start();
+  // A second start of the program asked this instance to come to the front.
+  void bringToFront();
+
+  // First panel of StatusBar_Main: the status text.
+  void setStatusText(const QString& text);
+  QString statusText() const;
+  // The bar's hint names the target folder; the second panel the free space on its volume.
+  void showTargetFolder(const QString& folder);
+
+ private slots:
+  void ElPageControl_MainChange(int index);
+  void ElPageControl_AutoManuellChange(int index);
+
+ private:
+  void buildPages();
+  void buildStatusBars();
+  void SetWindowTexts();
+  void showStatusBarFor(const QWidget* page);
+  void checkHelpFile();
+  void appendStartLines();
+  void centreOnScreen();
+
+  AppContext& app_;
+  Prompter& prompter_;
+
+  QTabWidget* ElPageControl_Main;
+  WelcomePage* ElTabSheet_Welcome;
+  QWidget* ElTabSheet_Songlift;
+  LogPage* ElTabSheet_Log;
+  QWidget* ElTabSheet_Settings;
+  QWidget* ElTabSheet_Help;
+
+  QTabWidget* ElPageControl_AutoManuell;
+  AutoSyncPage* ElTabSheet_AutoSync;
+  QWidget* ElTabSheet_Manually;
+
+  QProgressBar* ProgressBar_Main;
+  QStatusBar* StatusBar_Main;
+  QLabel* StatusPanel_Status;
+  QLabel* StatusPanel_FreeSpace;
+  QStatusBar* StatusBar_Leer;
+};

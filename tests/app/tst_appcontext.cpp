@@ -1,0 +1,66 @@
+#include <QFile>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/appcontext.h"
+#include "support/scriptedprompter.h"
+
+namespace {
+AppInfo infoIn(const QString& configFolder) {
+  return AppInfo::make(QStringLiteral("/opt/songlift/songlift"), configFolder, QStringLiteral("4.2.0.0"),
+                       QDateTime(QDate(2010, 5, 6), QTime(7, 8, 9)));
+}
+}  // namespace
+
+class TestAppContext : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void createsMissingSettingsFolderBeforeReadingSettings() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // Neither the configuration folder nor its parent exists yet.
+    const QString config = dir.filePath(QStringLiteral("home/.config"));
+    ScriptedPrompter prompter;
+    AppContext app(infoIn(config), prompter);
+    QVERIFY(QFileInfo(app.info.settingsFolder).isDir());
+    // The settings reader writes a fresh file when there is none: the folder was there in time.
+    QVERIFY(QFileInfo::exists(app.info.settingsFile));
+    QVERIFY(prompter.shown().isEmpty());
+  }
+
+  void startsWithTheRecordsOfAFreshRun() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    ScriptedPrompter prompter;
+    AppContext app(infoIn(dir.path()), prompter);
+    QCOMPARE(app.state.iPodDrive, QStringLiteral("0"));
+    QVERIFY(app.state.iPodSongs.isEmpty());
+    QCOMPARE(app.state.ExampleSong.size(), 1);
+    QCOMPARE(app.state.ExampleSong.first().FileName, makeExampleSong().FileName);
+    QVERIFY(!app.state.CopyCancelRequested && !app.state.ImportCancelRequested && !app.state.AutoSyncActive);
+    QCOMPARE(app.catalogue.text(Msg::ProgramNameAndVersion), QStringLiteral("Songlift 4.2"));
+    QVERIFY(app.log.lines().isEmpty());
+    QVERIFY(!QFileInfo::exists(app.info.logFile));
+  }
+
+  void continuesTheLogOfAnEarlierStart() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const AppInfo info = infoIn(dir.path());
+    QVERIFY(QDir().mkpath(info.settingsFolder));
+    QFile file(info.logFile);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QStringEncoder utf16(QStringConverter::Utf16LE);
+    file.write(QByteArray("\xFF\xFE", 2) + QByteArray(utf16.encode(QStringLiteral("first\r\n\r\nthird"))));
+    file.close();
+
+    ScriptedPrompter prompter;
+    AppContext app(info, prompter);
+    QCOMPARE(app.log.lines(), QStringList({QStringLiteral("first"), QString(), QStringLiteral("third")}));
+  }
+};
+
+QTEST_GUILESS_MAIN(TestAppContext)
+#include "tst_appcontext.moc"

@@ -1,0 +1,254 @@
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QStorageInfo>
+#include <QStringDecoder>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/appcontext.h"
+#include "app/datetimetext.h"
+#include "app/ui/mainwindow.h"
+#include "support/scriptedprompter.h"
+
+namespace {
+const QString kSeparator(79, QLatin1Char('-'));
+
+QStringList tabCaptions(const QTabWidget* tabs) {
+  QStringList captions;
+  for (int i = 0; i < tabs->count(); ++i) captions << tabs->tabText(i);
+  return captions;
+}
+
+// The log file's lines, decoded independently of the code under test.
+QStringList logFileLines(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {QStringLiteral("<unreadable>")};
+  const QByteArray bytes = file.readAll();
+  if (!bytes.startsWith("\xFF\xFE")) return {QStringLiteral("<no byte-order mark>")};
+  QStringDecoder utf16(QStringConverter::Utf16LE);
+  const QString text = utf16.decode(bytes.mid(2));
+  return text.isEmpty() ? QStringList() : text.split(QStringLiteral("\r\n"));
+}
+
+// A program installed in <dir>/program with its settings under <dir>/config.
+struct Installation {
+  QTemporaryDir dir;
+  AppInfo info() const {
+    return AppInfo::make(dir.filePath(QStringLiteral("program/songlift")), dir.filePath(QStringLiteral("config")),
+                         QStringLiteral("4.2.0.0"), QDateTime::currentDateTime());
+  }
+  void installHelpFile() const {
+    QDir().mkpath(dir.filePath(QStringLiteral("program")));
+    QFile help(info().helpFile);
+    help.open(QIODevice::WriteOnly);
+  }
+};
+}  // namespace
+
+class TestMainWindow : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    install_.reset(new Installation);
+    QVERIFY(install_->dir.isValid());
+    install_->installHelpFile();
+    prompter_.reset(new ScriptedPrompter);
+    app_.reset(new AppContext(install_->info(), *prompter_));
+  }
+  void cleanup() {
+    window_.reset();
+    app_.reset();
+    prompter_.reset();
+    install_.reset();
+  }
+
+  void startsOnTheWelcomePage() {
+    startWindow();
+    QCOMPARE(window_->windowTitle(), QStringLiteral("Songlift 4.2"));
+    QCOMPARE(window_->size(), QSize(800, 550));
+    QVERIFY(window_->isVisible());
+    const QTabWidget* pages = child<QTabWidget>("ElPageControl_Main");
+    QCOMPARE(tabCaptions(pages), QStringList({"Welcome", "Songlift", "Logfile", "Settings", "Help"}));
+    QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("ElTabSheet_Welcome"));
+    const QTabWidget* modes = child<QTabWidget>("ElPageControl_AutoManuell");
+    QCOMPARE(tabCaptions(modes), QStringList({"Automatic synchronize", "Manually mode"}));
+    QCOMPARE(modes->currentWidget()->objectName(), QStringLiteral("ElTabSheet_AutoSync"));
+    QCOMPARE(child<QPushButton>("ElPopupButton_AutoSync")->text(), QStringLiteral("Start synchronization"));
+    QCOMPARE(window_->statusText(), QStringLiteral("  Press \"Scan iPod\""));
+    QVERIFY(prompter_->shown().isEmpty());
+  }
+
+  void missingHelpFileIsReportedOnce() {
+    QVERIFY(QFile::remove(app_->info.helpFile));
+    startWindow();
+    QCOMPARE(prompter_->shown().size(), 1);
+    const ScriptedPrompter::Shown& warning = prompter_->shown().first();
+    QCOMPARE(warning.text, app_->catalogue.text(Msg::HelpFileMissing));
+    QCOMPARE(warning.caption, QStringLiteral("Songlift"));
+    QCOMPARE(warning.icon, MessageIcon::Warning);
+    QVERIFY(window_->isVisible());
+  }
+
+  void startLinesFollowTheEarlierLog() {
+    app_->log.AppendLog(QStringLiteral("line of an earlier start"));
+    const QDateTime before = QDateTime::currentDateTime();
+    startWindow();
+    const QDateTime after = QDateTime::currentDateTime();
+
+    const QStringList lines = logFileLines(app_->info.logFile);
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.at(0), QStringLiteral("line of an earlier start"));
+    QCOMPARE(lines.at(1), kSeparator);
+    const QRegularExpressionMatch started =
+        QRegularExpression(QStringLiteral("^(.+)  Songlift 4\\.2 started\\.$")).match(lines.at(2));
+    QVERIFY2(started.hasMatch(), qPrintable(lines.at(2)));
+    QVERIFY(started.captured(1) == dateTimeText(before) || started.captured(1) == dateTimeText(after));
+    QCOMPARE(child<QPlainTextEdit>("Memo_Log")->toPlainText(), lines.join(QLatin1Char('\n')));
+  }
+
+  void onlyTheSongliftPageShowsTheMainStatusBar() {
+    startWindow();
+    auto* pages = child<QTabWidget>("ElPageControl_Main");
+    const QStatusBar* main = child<QStatusBar>("StatusBar_Main");
+    const QStatusBar* empty = child<QStatusBar>("StatusBar_Leer");
+    for (int i = 0; i < pages->count(); ++i) {
+      pages->setCurrentIndex(i);
+      const bool songlift = pages->tabText(i) == QLatin1String("Songlift");
+      QCOMPARE(main->isVisible(), songlift);
+      QCOMPARE(main->isEnabled(), songlift);
+      QCOMPARE(empty->isVisible(), !songlift);
+      QCOMPARE(empty->isEnabled(), !songlift);
+    }
+  }
+
+  void statusPanelsShareTheBar() {
+    startWindow();
+    child<QTabWidget>("ElPageControl_Main")->setCurrentIndex(1);
+    window_->resize(1000, 600);
+    QCoreApplication::processEvents();
+    const QStatusBar* bar = child<QStatusBar>("StatusBar_Main");
+    QCOMPARE(child<QLabel>("StatusPanel_FreeSpace")->width(), 170);
+    // The status text takes what the free-space panel leaves, less the bar's own spacing.
+    QVERIFY(child<QLabel>("StatusPanel_Status")->width() > bar->width() - 170 - 24);
+  }
+
+  void innerPageChangeSetsTheStatusText() {
+    startWindow();
+    auto* modes = child<QTabWidget>("ElPageControl_AutoManuell");
+    modes->setCurrentIndex(1);
+    QCOMPARE(window_->statusText(), QStringLiteral("  Press \"Scan iPod\""));
+    modes->setCurrentIndex(0);
+    QCOMPARE(window_->statusText(), QStringLiteral("Press \"Start synchronization\" to start."));
+  }
+
+  void statusBarNamesTheTargetFolder() {
+    startWindow();
+    const QString folder = install_->dir.filePath(QStringLiteral("not yet made"));
+    window_->showTargetFolder(folder);
+    QCOMPARE(child<QStatusBar>("StatusBar_Main")->toolTip(), QStringLiteral("Target folder: ") + folder);
+    const QString root = QStorageInfo(install_->dir.path()).rootPath();
+    const QRegularExpression freeText(QStringLiteral("^ \\d+ MB free on drive ") + QRegularExpression::escape(root) +
+                                      QStringLiteral(": $"));
+    const QString panel = child<QLabel>("StatusPanel_FreeSpace")->text();
+    QVERIFY2(freeText.match(panel).hasMatch(), qPrintable(panel));
+    // A folder on no examinable volume keeps the last free space.
+    window_->showTargetFolder(QString());
+    QCOMPARE(child<QLabel>("StatusPanel_FreeSpace")->text(), panel);
+  }
+
+  void logPageShowsTheNewestLine() {
+    startWindow();
+    for (int i = 0; i < 300; ++i) app_->log.AppendLog(QStringLiteral("line %1").arg(i));
+    auto* memo = child<QPlainTextEdit>("Memo_Log");
+    memo->verticalScrollBar()->setValue(0);
+    child<QTabWidget>("ElPageControl_Main")->setCurrentIndex(2);
+    QCoreApplication::processEvents();
+    QVERIFY(memo->verticalScrollBar()->maximum() > 0);
+    QCOMPARE(memo->verticalScrollBar()->value(), memo->verticalScrollBar()->maximum());
+  }
+
+  void clearLogfileEmptiesBoxAndFile() {
+    startWindow();
+    QVERIFY(!child<QPlainTextEdit>("Memo_Log")->toPlainText().isEmpty());
+    QTest::mouseClick(child<QPushButton>("ElPopupButton_LogDelete"), Qt::LeftButton);
+    QVERIFY(child<QPlainTextEdit>("Memo_Log")->toPlainText().isEmpty());
+    QFile file(app_->info.logFile);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("\xFF\xFE", 2));
+    // The box follows the log again after clearing.
+    app_->log.AppendLog(QString());
+    app_->log.AppendLog(QStringLiteral("after"));
+    QCOMPARE(child<QPlainTextEdit>("Memo_Log")->toPlainText(), QStringLiteral("\nafter"));
+  }
+
+  void clearLogfileWithoutFileKeepsTheLines() {
+    startWindow();
+    const QString shown = child<QPlainTextEdit>("Memo_Log")->toPlainText();
+    QVERIFY(QFile::remove(app_->info.logFile));
+    QTest::mouseClick(child<QPushButton>("ElPopupButton_LogDelete"), Qt::LeftButton);
+    QCOMPARE(child<QPlainTextEdit>("Memo_Log")->toPlainText(), shown);
+    QVERIFY(!QFileInfo::exists(app_->info.logFile));
+  }
+
+  void syncMessagesFollowTheLog() {
+    startWindow();
+    auto* box = child<QPlainTextEdit>("ElMemo_SyncMessages");
+    app_->log.AddSyncMessage(QString());
+    app_->log.AddSyncMessage(QStringLiteral("Searching for iPod..."));
+    QCOMPARE(box->toPlainText(), QStringLiteral("\nSearching for iPod..."));
+    app_->log.clearSyncMessages();
+    QVERIFY(box->toPlainText().isEmpty());
+    // Nothing of it reaches the log.
+    QVERIFY(!app_->log.lines().contains(QStringLiteral("Searching for iPod...")));
+  }
+
+  void unsavedLogIsReportedAtShutdown() {
+    startWindow();
+    // A folder where the log file should be makes every write fail.
+    QVERIFY(QFile::remove(app_->info.logFile));
+    QVERIFY(QDir().mkdir(app_->info.logFile));
+    app_->log.AppendLog(QStringLiteral("lost line"));
+    QVERIFY(app_->log.LogNotSaved());
+    QVERIFY(prompter_->shown().isEmpty());
+    window_.reset();
+    QCOMPARE(prompter_->shown().size(), 1);
+    QCOMPARE(prompter_->shown().first().caption, QStringLiteral("Error"));
+    QVERIFY(prompter_->shown().first().text.contains(app_->info.logFile));
+  }
+
+  void savedLogNeedsNoWordAtShutdown() {
+    startWindow();
+    window_.reset();
+    QVERIFY(prompter_->shown().isEmpty());
+  }
+
+ private:
+  void startWindow() {
+    window_.reset(new MainWindow(*app_, *prompter_));
+    window_->start();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+  }
+  template <typename T>
+  T* child(const char* name) const {
+    T* found = window_->findChild<T*>(QLatin1String(name));
+    if (!found) qFatal("no child %s", name);
+    return found;
+  }
+
+  std::unique_ptr<Installation> install_;
+  std::unique_ptr<ScriptedPrompter> prompter_;
+  std::unique_ptr<AppContext> app_;
+  std::unique_ptr<MainWindow> window_;
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
