@@ -11,6 +11,18 @@ QString withoutTimeZone(QString format) {
   return format.trimmed();
 }
 
+// Whether a "/"-separated path has a ".." component. A plain scan: this runs once per song of a
+// load, where splitting with a regular expression took half of the parse.
+bool hasParentStep(QStringView path) {
+  qsizetype start = 0;
+  for (qsizetype i = 0; i <= path.size(); ++i) {
+    if (i < path.size() && path[i] != u'/') continue;
+    if (i - start == 2 && path[start] == u'.' && path[start + 1] == u'.') return true;
+    start = i + 1;
+  }
+  return false;
+}
+
 QString twoDigits(qint64 v) { return v < 10 ? QLatin1Char('0') + QString::number(v) : QString::number(v); }
 }  // namespace
 
@@ -55,16 +67,13 @@ QString locationFileName(const QString& location) {
 }
 
 QString locationToiPodFile(const QString& iPodRoot, const QString& location) {
-  // Colons are the device's separators; on this side "/" and "\" would separate folders as well,
-  // so every one of them counts when looking for a step out of the iPod.
-  static const QRegularExpression separators(QStringLiteral("[:/\\\\]"));
-  const QStringList parts = location.split(separators);
-  for (const QString& part : parts)
-    if (part == QLatin1String("..")) return QString();
-  // Backslashes separate folders on the device's side too (the file name is cut at them as well).
+  // Colons are the device's separators and backslashes separate folders on its side too (the file
+  // name is cut at them as well); "/" would separate folders on this side. So each of them counts
+  // when looking for a step out of the iPod.
   QString relative = location;
   relative.replace(QLatin1Char(':'), QLatin1Char('/'));
   relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  if (hasParentStep(relative)) return QString();
   QString root = iPodRoot;
   while (root.endsWith(QLatin1Char('/')) && root.size() > 1) root.chop(1);
   if (relative.startsWith(QLatin1Char('/'))) return root == QLatin1String("/") ? relative : root + relative;
