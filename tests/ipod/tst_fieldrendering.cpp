@@ -1,0 +1,167 @@
+// The texts made from a track record's numbers and its location, in fixed locales.
+
+#include <QLocale>
+#include <QTest>
+
+#include "ipod/fieldrendering.h"
+
+namespace {
+const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
+const QLocale kGerman(QLocale::German, QLocale::Germany);
+}  // namespace
+
+class TestFieldRendering : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void length_data();
+  void length();
+  void sizeMB_data();
+  void sizeMB();
+  void lastPlayed_data();
+  void lastPlayed();
+  void defaultLocaleIsTheUsers();
+  void fileName_data();
+  void fileName();
+  void iPodFile_data();
+  void iPodFile();
+};
+
+void TestFieldRendering::length_data() {
+  QTest::addColumn<qint32>("ms");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("0") << 0 << "0:00";
+  QTest::newRow("999") << 999 << "0:00";
+  QTest::newRow("1000") << 1000 << "0:01";
+  QTest::newRow("59999") << 59999 << "0:59";
+  QTest::newRow("60000") << 60000 << "1:00";
+  QTest::newRow("298000") << 298000 << "4:58";
+  QTest::newRow("3599999") << 3599999 << "59:59";
+  QTest::newRow("3600000") << 3600000 << "1:00:00";
+  QTest::newRow("3729000") << 3729000 << "1:02:09";
+  QTest::newRow("36000000") << 36000000 << "10:00:00";
+  QTest::newRow("largest") << 2147483647 << "596:31:23";
+  QTest::newRow("negative") << -5000 << "0:00";
+}
+
+void TestFieldRendering::length() {
+  QFETCH(qint32, ms);
+  QTEST(FieldRenderer::Length(ms), "text");
+}
+
+void TestFieldRendering::sizeMB_data() {
+  QTest::addColumn<QLocale>("locale");
+  QTest::addColumn<qint32>("bytes");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("point") << kEnglish << 8493465 << "8.10";
+  QTest::newRow("comma") << kGerman << 8493465 << "8,10";
+  QTest::newRow("zero") << kGerman << 0 << "0,00";
+  QTest::newRow("rounds half a hundredth up") << kEnglish << 5243 << "0.01";
+  QTest::newRow("below half a hundredth") << kEnglish << 5242 << "0.00";
+  QTest::newRow("no digit grouping, point") << kEnglish << 2147483647 << "2048.00";
+  QTest::newRow("no digit grouping, comma") << kGerman << 1048576000 << "1000,00";
+  QTest::newRow("C locale") << QLocale::c() << 1572864 << "1.50";
+}
+
+void TestFieldRendering::sizeMB() {
+  QFETCH(QLocale, locale);
+  QFETCH(qint32, bytes);
+  QTEST(FieldRenderer(locale).SizeMB(bytes), "text");
+}
+
+void TestFieldRendering::lastPlayed_data() {
+  QTest::addColumn<QLocale>("locale");
+  QTest::addColumn<quint32>("seconds");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("never played") << kGerman << 0u << "";
+  QTest::newRow("27 July 2008, German") << kGerman << 3300000000u << "27.07.08 10:40:00";
+  QTest::newRow("27 July 2008, English") << kEnglish << 3300000000u << "7/27/08 10:40:00 AM";
+  QTest::newRow("midnight shows the date alone") << kGerman << 3300000000u - 38400u << "27.07.08";
+  QTest::newRow("one second past midnight") << kGerman << 3300000000u - 38399u << "27.07.08 00:00:01";
+  QTest::newRow("1 January 1970") << kGerman << 2082844800u << "01.01.70";
+  // Below 1970 the unsigned subtraction wraps into 2106.
+  QTest::newRow("before 1970 wraps") << kGerman << 2082844799u << "07.02.06 06:28:15";
+  QTest::newRow("largest") << kGerman << 4294967295u << "06.02.40 06:28:15";
+}
+
+void TestFieldRendering::lastPlayed() {
+  QFETCH(QLocale, locale);
+  QFETCH(quint32, seconds);
+  QTEST(FieldRenderer(locale).LastPlayed(seconds), "text");
+}
+
+void TestFieldRendering::defaultLocaleIsTheUsers() {
+  QLocale::setDefault(kGerman);
+  QCOMPARE(FieldRenderer().SizeMB(8493465), QStringLiteral("8,10"));
+  QLocale::setDefault(kEnglish);
+  QCOMPARE(FieldRenderer().SizeMB(8493465), QStringLiteral("8.10"));
+  QLocale::setDefault(QLocale::c());
+}
+
+void TestFieldRendering::fileName_data() {
+  QTest::addColumn<QString>("location");
+  QTest::addColumn<QString>("fileName");
+  QTest::newRow("colons") << ":iPod_Control:Music:F00:ABCD.mp3"
+                          << "ABCD.mp3";
+  QTest::newRow("no separator") << "ABCD.mp3"
+                                << "ABCD.mp3";
+  QTest::newRow("backslash last") << "F00:x\\ABCD.mp3"
+                                  << "ABCD.mp3";
+  QTest::newRow("colon last") << "F00\\x:ABCD.mp3"
+                              << "ABCD.mp3";
+  QTest::newRow("trailing colon") << ":iPod_Control:Music:"
+                                  << "";
+  QTest::newRow("slash is not a separator") << ":Music:AC/DC.mp3"
+                                            << "AC/DC.mp3";
+  QTest::newRow("non-Latin") << QStringLiteral(":iPod_Control:Music:F01:終わり.m4a") << QStringLiteral("終わり.m4a");
+}
+
+void TestFieldRendering::fileName() {
+  QFETCH(QString, location);
+  QTEST(locationFileName(location), "fileName");
+}
+
+void TestFieldRendering::iPodFile_data() {
+  QTest::addColumn<QString>("root");
+  QTest::addColumn<QString>("location");
+  QTest::addColumn<QString>("path");
+  QTest::newRow("usual") << "/media/ipod"
+                         << ":iPod_Control:Music:F00:ABCD.mp3"
+                         << "/media/ipod/iPod_Control/Music/F00/ABCD.mp3";
+  QTest::newRow("root with a slash") << "/media/ipod/"
+                                     << ":iPod_Control:Music:F00:ABCD.mp3"
+                                     << "/media/ipod/iPod_Control/Music/F00/ABCD.mp3";
+  QTest::newRow("filesystem root") << "/"
+                                   << ":iPod_Control:A.mp3"
+                                   << "/iPod_Control/A.mp3";
+  QTest::newRow("no colon") << "/media/ipod"
+                            << "ABCD.mp3"
+                            << "/media/ipod/ABCD.mp3";
+  QTest::newRow("backslashes separate") << "/media/ipod"
+                                        << "iPod_Control\\Music\\A.mp3"
+                                        << "/media/ipod/iPod_Control/Music/A.mp3";
+  QTest::newRow("parent step") << "/media/ipod"
+                               << ":iPod_Control:..:..:etc:passwd"
+                               << "";
+  QTest::newRow("parent step with slashes") << "/media/ipod"
+                                            << ":iPod_Control:Music:F00/../../../x"
+                                            << "";
+  QTest::newRow("parent step with backslashes") << "/media/ipod"
+                                                << ":iPod_Control:Music:F00\\..\\..\\..\\x"
+                                                << "";
+  QTest::newRow("single dot stays inside") << "/media/ipod"
+                                           << ":iPod_Control:.:A.mp3"
+                                           << "/media/ipod/iPod_Control/./A.mp3";
+  QTest::newRow("three dots are a name") << "/media/ipod"
+                                         << ":iPod_Control:...:A.mp3"
+                                         << "/media/ipod/iPod_Control/.../A.mp3";
+}
+
+void TestFieldRendering::iPodFile() {
+  QFETCH(QString, root);
+  QFETCH(QString, location);
+  QTEST(locationToiPodFile(root, location), "path");
+}
+
+QTEST_GUILESS_MAIN(TestFieldRendering)
+#include "tst_fieldrendering.moc"

@@ -1,0 +1,298 @@
+#include "support/itunesdbbuilder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtEndian>
+#include <cstring>
+
+namespace {
+// Header sizes of the records as a database of version 0x4f holds them.
+constexpr qint32 kDatabaseHeader = 0xf4;
+constexpr qint32 kDataSetHeader = 0x60;
+constexpr qint32 kListHeader = 0x5c;  // mhlt, mhlp, mhla
+constexpr qint32 kTrackHeader = 0x184;
+constexpr qint32 kObjectHeader = 0x18;
+constexpr qint32 kStringHeader = 16;  // behind the object header: encoding, length, two unknowns
+constexpr qint32 kPlaylistHeader = 0x6c;
+constexpr qint32 kItemHeader = 0x4c;
+constexpr qint32 kItemPositionObject = 100;
+
+// A record of `header` bytes starting with tag; fields are filled in by the caller.
+QByteArray recordHeader(const char tag[4], qint32 header) {
+  QByteArray r(header, '\0');
+  std::memcpy(r.data(), tag, 4);
+  ITunesDBBuilder::putInt32(r, 4, header);
+  return r;
+}
+
+// Stamps the stated lengths: the real ones unless the test overrides them.
+void stampLengths(QByteArray& record, qint32 realHeader, const RecordLengths& lengths) {
+  ITunesDBBuilder::putInt32(record, 4, lengths.header.value_or(realHeader));
+  ITunesDBBuilder::putInt32(record, 8, lengths.total.value_or(static_cast<qint32>(record.size())));
+}
+
+QByteArray listRecord(const char tag[4], qint32 count, std::optional<qint32> header) {
+  QByteArray r = recordHeader(tag, kListHeader);
+  ITunesDBBuilder::putInt32(r, 4, header.value_or(kListHeader));
+  ITunesDBBuilder::putInt32(r, 8, count);
+  return r;
+}
+
+QByteArray itemRecord(qint32 trackId, qint32 position) {
+  QByteArray item = recordHeader("mhip", kItemHeader);
+  ITunesDBBuilder::putInt32(item, 12, 1);  // one data object: the position in the playlist
+  ITunesDBBuilder::putInt32(item, 24, trackId);
+  QByteArray pos(4 * 5, '\0');
+  ITunesDBBuilder::putInt32(pos, 0, position);
+  item += ITunesDBBuilder::rawObject(kItemPositionObject, pos);
+  ITunesDBBuilder::putInt32(item, 8, static_cast<qint32>(item.size()));
+  return item;
+}
+}  // namespace
+
+void ITunesDBBuilder::putInt32(QByteArray& bytes, qint64 pos, qint32 value) {
+  Q_ASSERT(pos >= 0 && pos + 4 <= bytes.size());
+  qToLittleEndian<qint32>(value, bytes.data() + pos);
+}
+
+qint32 ITunesDBBuilder::int32At(const QByteArray& bytes, qint64 pos) {
+  Q_ASSERT(pos >= 0 && pos + 4 <= bytes.size());
+  return qFromLittleEndian<qint32>(bytes.constData() + pos);
+}
+
+QByteArray ITunesDBBuilder::stringObject(qint32 type, const QString& text, std::optional<qint32> stringLength) {
+  QByteArray o = recordHeader("mhod", kObjectHeader + kStringHeader);
+  putInt32(o, 4, kObjectHeader);
+  putInt32(o, 12, type);
+  putInt32(o, 24, 1);  // UTF-16
+  const QByteArray utf16(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+  putInt32(o, 28, stringLength.value_or(static_cast<qint32>(utf16.size())));
+  putInt32(o, 32, 1);
+  o += utf16;
+  putInt32(o, 8, static_cast<qint32>(o.size()));
+  return o;
+}
+
+QByteArray ITunesDBBuilder::urlObject(qint32 type, const QByteArray& url) { return rawObject(type, url); }
+
+QByteArray ITunesDBBuilder::rawObject(qint32 type, const QByteArray& payload, RecordLengths lengths) {
+  QByteArray o = recordHeader("mhod", kObjectHeader);
+  putInt32(o, 12, type);
+  o += payload;
+  stampLengths(o, kObjectHeader, lengths);
+  return o;
+}
+
+ITunesDBBuilder& ITunesDBBuilder::addTrack(const TrackSpec& track) {
+  tracks_.append(track);
+  return *this;
+}
+
+ITunesDBBuilder& ITunesDBBuilder::addPlaylist(const PlaylistSpec& playlist) {
+  playlists_.append(playlist);
+  return *this;
+}
+
+ITunesDBBuilder& ITunesDBBuilder::setMaster(qint32 flags, DbText name) {
+  master_ = true;
+  masterFlags_ = flags;
+  masterName_ = name;
+  return *this;
+}
+
+ITunesDBBuilder& ITunesDBBuilder::withoutMaster() {
+  master_ = false;
+  return *this;
+}
+
+ITunesDBBuilder& ITunesDBBuilder::setDataSetOrder(const QList<qint32>& types) {
+  order_ = types;
+  return *this;
+}
+
+ITunesDBBuilder& ITunesDBBuilder::setDeclaredTrackCount(qint32 count) {
+  declaredTracks_ = count;
+  return *this;
+}
+
+ITunesDBBuilder& ITunesDBBuilder::setDeclaredPlaylistCount(qint32 count) {
+  declaredPlaylists_ = count;
+  return *this;
+}
+
+ITunesDBBuilder& ITunesDBBuilder::setDatabaseLengths(RecordLengths lengths) {
+  databaseLengths_ = lengths;
+  return *this;
+}
+
+ITunesDBBuilder& ITunesDBBuilder::setDataSetLengths(qint32 type, RecordLengths lengths) {
+  dataSetLengths_.insert(type, lengths);
+  return *this;
+}
+
+ITunesDBBuilder& ITunesDBBuilder::setTrackListHeaderLength(qint32 length) {
+  trackListHeader_ = length;
+  return *this;
+}
+
+ITunesDBBuilder& ITunesDBBuilder::setPlaylistListHeaderLength(qint32 length) {
+  playlistListHeader_ = length;
+  return *this;
+}
+
+ITunesDBBuilder& ITunesDBBuilder::omitTrackList() {
+  omitTrackList_ = true;
+  return *this;
+}
+
+ITunesDBBuilder& ITunesDBBuilder::omitPlaylistList() {
+  omitPlaylistList_ = true;
+  return *this;
+}
+
+QByteArray ITunesDBBuilder::trackRecord(const TrackSpec& t) const {
+  QByteArray r = recordHeader("mhit", kTrackHeader);
+  putInt32(r, 16, t.id);
+  putInt32(r, 20, 1);  // visible
+  r[31] = static_cast<char>(t.rating);
+  putInt32(r, 36, t.sizeBytes);
+  putInt32(r, 40, t.lengthMs);
+  putInt32(r, 44, t.trackNr);
+  putInt32(r, 52, t.year);
+  putInt32(r, 56, t.bitrate);
+  putInt32(r, 60, 44100 << 16);  // sample rate, 16.16 fixed point
+  putInt32(r, 80, t.playCount);
+  qToLittleEndian<quint32>(t.lastPlayed, r.data() + 88);
+  putInt32(r, 92, t.cdNr);
+
+  qint32 objects = 0;
+  const std::pair<qint32, const DbText*> strings[] = {{1, &t.title}, {2, &t.location}, {3, &t.album},    {4, &t.artist},
+                                                      {5, &t.genre}, {8, &t.comment},  {12, &t.composer}};
+  for (const auto& [type, text] : strings) {
+    if (!text->present()) continue;
+    r += stringObject(type, text->text());
+    ++objects;
+  }
+  for (const QByteArray& o : t.extraObjects) {
+    r += o;
+    ++objects;
+  }
+  putInt32(r, 12, objects);
+  stampLengths(r, kTrackHeader, t.lengths);
+  return r;
+}
+
+QByteArray ITunesDBBuilder::playlistRecord(const PlaylistSpec& p, qint64 at, bool recordLayout) {
+  QByteArray r = recordHeader("mhyp", kPlaylistHeader);
+  putInt32(r, 20, p.flags);
+  qint32 objects = 0;
+  if (p.name.present()) {
+    r += stringObject(1, p.name.text());
+    ++objects;
+  }
+  for (const QByteArray& o : p.extraObjects) {
+    r += o;
+    ++objects;
+  }
+  QList<qint64> items;
+  for (qsizetype i = 0; i < p.trackIds.size(); ++i) {
+    items.append(at + r.size());
+    r += itemRecord(p.trackIds[i], static_cast<qint32>(i));
+  }
+  putInt32(r, 12, p.objectCount.value_or(objects));
+  putInt32(r, 16, p.itemCount.value_or(static_cast<qint32>(p.trackIds.size())));
+  stampLengths(r, kPlaylistHeader, p.lengths);
+  if (recordLayout) {
+    layout_.playlists.append(at);
+    layout_.items.append(items);
+  }
+  return r;
+}
+
+QByteArray ITunesDBBuilder::playlistList(qint64 at, bool recordLayout) {
+  QList<PlaylistSpec> all;
+  if (master_) {
+    PlaylistSpec master{.name = masterName_, .flags = masterFlags_};
+    for (const TrackSpec& t : tracks_) master.trackIds.append(t.id);
+    all.append(master);
+  }
+  all += playlists_;
+  const qint32 declared =
+      recordLayout ? declaredPlaylists_.value_or(static_cast<qint32>(all.size())) : static_cast<qint32>(all.size());
+  QByteArray list = listRecord("mhlp", declared, recordLayout ? playlistListHeader_ : std::nullopt);
+  if (recordLayout) layout_.playlistList = at;
+  for (const PlaylistSpec& p : all) list += playlistRecord(p, at + list.size(), recordLayout);
+  return list;
+}
+
+QByteArray ITunesDBBuilder::dataSet(qint32 type, qint64 at) {
+  QByteArray set = recordHeader("mhsd", kDataSetHeader);
+  putInt32(set, 12, type);
+  if (!layout_.dataSets.contains(type)) layout_.dataSets.insert(type, at);
+  const qint64 body = at + kDataSetHeader;
+  switch (type) {
+    case 1:
+      if (omitTrackList_) break;
+      layout_.trackList = body;
+      set += listRecord("mhlt", declaredTracks_.value_or(static_cast<qint32>(tracks_.size())), trackListHeader_);
+      for (const TrackSpec& t : tracks_) {
+        layout_.tracks.append(at + set.size());
+        set += trackRecord(t);
+      }
+      break;
+    case 2:
+      if (omitPlaylistList_) break;
+      set += playlistList(body, true);
+      break;
+    case 3:
+      set += playlistList(body, false);
+      break;
+    case 4:
+      set += listRecord("mhla", 0, std::nullopt);
+      break;
+    case 5:
+      set += listRecord("mhlp", 0, std::nullopt);
+      break;
+    default:
+      break;
+  }
+  stampLengths(set, kDataSetHeader, dataSetLengths_.value(type));
+  return set;
+}
+
+QByteArray ITunesDBBuilder::build() {
+  layout_ = DatabaseLayout();
+  layout_.database = 0;
+  QByteArray db = recordHeader("mhbd", kDatabaseHeader);
+  putInt32(db, 12, 1);
+  putInt32(db, 16, 0x4f);  // database version
+  putInt32(db, 20, static_cast<qint32>(order_.size()));
+  for (qint32 type : order_) db += dataSet(type, db.size());
+  stampLengths(db, kDatabaseHeader, databaseLengths_);
+  return db;
+}
+
+TemporaryiPod::TemporaryiPod() {
+  valid_ = dir_.isValid() && QDir(dir_.path()).mkpath(QStringLiteral("iPod_Control/Music"));
+}
+
+TemporaryiPod::TemporaryiPod(const QByteArray& database) : TemporaryiPod() {
+  valid_ = valid_ && writeDatabase(database);
+}
+
+QString TemporaryiPod::databasePath() const { return dir_.path() + QStringLiteral("/iPod_Control/iTunes/iTunesDB"); }
+
+bool TemporaryiPod::writeDatabase(const QByteArray& database) const {
+  if (!QDir(dir_.path()).mkpath(QStringLiteral("iPod_Control/iTunes"))) return false;
+  QFile file(databasePath());
+  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(database) == database.size() &&
+         file.flush();
+}
+
+QString fixturePath(const QString& relativePath) { return QStringLiteral(SONGLIFT_FIXTURES_DIR "/") + relativePath; }
+
+QByteArray fixtureBytes(const QString& relativePath) {
+  QFile file(fixturePath(relativePath));
+  if (!file.open(QIODevice::ReadOnly)) return QByteArray();
+  return file.readAll();
+}
