@@ -1,6 +1,8 @@
 #include "app/ui/qmessageboxprompter.h"
 
+#include <QCheckBox>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "app/ui/displaytext.h"
 
@@ -47,4 +49,28 @@ bool QMessageBoxPrompter::askYesNo(const QString& text, const QString& caption, 
   box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
   execInFront(box);
   return box.clickedButton() == box.button(QMessageBox::Yes);
+}
+
+bool QMessageBoxPrompter::askChoice(const QString& text, const QString& caption, MessageIcon icon,
+                                    const QString& firstButton, const QString& secondButton) {
+  QMessageBox box(parent_);
+  prepare(box, text, caption, icon);
+  QPushButton* first = box.addButton(firstButton, QMessageBox::AcceptRole);
+  QPushButton* second = box.addButton(secondButton, QMessageBox::RejectRole);
+  box.setDefaultButton(second);
+  box.setEscapeButton(second);
+  execInFront(box);
+  return box.clickedButton() == first;
+}
+
+bool QMessageBoxPrompter::showMessageWithShowAgain(const QString& text, const QString& caption, MessageIcon icon,
+                                                   const QString& buttonText, const QString& showAgainText) {
+  QMessageBox box(parent_);
+  prepare(box, text, caption, icon);
+  box.addButton(buttonText, QMessageBox::AcceptRole);
+  auto* showAgain = new QCheckBox(showAgainText);
+  showAgain->setChecked(true);
+  box.setCheckBox(showAgain);
+  execInFront(box);
+  return showAgain->isChecked();
 }

@@ -13,6 +13,10 @@ class QMessageBoxPrompter : public Prompter {
 
   void showMessage(const QString& text, const QString& caption, MessageIcon icon) override;
   bool askYesNo(const QString& text, const QString& caption, MessageIcon icon) override;
+  bool askChoice(const QString& text, const QString& caption, MessageIcon icon, const QString& firstButton,
+                 const QString& secondButton) override;
+  bool showMessageWithShowAgain(const QString& text, const QString& caption, MessageIcon icon,
+                                const QString& buttonText, const QString& showAgainText) override;
 
  private:
   QWidget* parent_;

@@ -1,5 +1,6 @@
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -21,6 +22,11 @@ void whenBoxShows(std::function<void(QMessageBox*)> act) {
   poll->start(10);
 }
 
+QAbstractButton* buttonCaptioned(QMessageBox* box, const QString& caption) {
+  for (QAbstractButton* b : box->buttons())
+    if (b->text() == caption) return b;
+  qFatal("no button %s", qPrintable(caption));
+}
 }  // namespace
 
 class TestQMessageBoxPrompter : public QObject {
@@ -49,6 +55,39 @@ class TestQMessageBoxPrompter : public QObject {
     QVERIFY(prompter.askYesNo(QStringLiteral("Continue?"), QStringLiteral("Continue?"), MessageIcon::Question));
     whenBoxShows([](QMessageBox* box) { box->button(QMessageBox::No)->click(); });
     QVERIFY(!prompter.askYesNo(QStringLiteral("Continue?"), QStringLiteral("Continue?"), MessageIcon::Question));
+  }
+
+  void choiceByCaptionAndEscape() {
+    QMessageBoxPrompter prompter;
+    const QString first = QStringLiteral("Import"), second = QStringLiteral("Skip");
+    whenBoxShows([&](QMessageBox* box) { buttonCaptioned(box, first)->click(); });
+    QVERIFY(prompter.askChoice(QStringLiteral("?"), QStringLiteral("c"), MessageIcon::Question, first, second));
+    whenBoxShows([&](QMessageBox* box) { buttonCaptioned(box, second)->click(); });
+    QVERIFY(!prompter.askChoice(QStringLiteral("?"), QStringLiteral("c"), MessageIcon::Question, first, second));
+    // Escape and Return both take the second, the default button.
+    whenBoxShows([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); });
+    QVERIFY(!prompter.askChoice(QStringLiteral("?"), QStringLiteral("c"), MessageIcon::Question, first, second));
+    whenBoxShows([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); });
+    QVERIFY(!prompter.askChoice(QStringLiteral("?"), QStringLiteral("c"), MessageIcon::Question, first, second));
+  }
+
+  void showAgainBoxStartsTicked() {
+    QMessageBoxPrompter prompter;
+    const QString ok = QStringLiteral("OK"), again = QStringLiteral("Show this again");
+    bool startedTicked = false;
+    whenBoxShows([&](QMessageBox* box) {
+      startedTicked = box->checkBox() && box->checkBox()->text() == again && box->checkBox()->isChecked();
+      buttonCaptioned(box, ok)->click();
+    });
+    QVERIFY(prompter.showMessageWithShowAgain(QStringLiteral("hint"), QStringLiteral("Songlift"),
+                                              MessageIcon::Information, ok, again));
+    QVERIFY(startedTicked);
+    whenBoxShows([&](QMessageBox* box) {
+      box->checkBox()->setChecked(false);
+      buttonCaptioned(box, ok)->click();
+    });
+    QVERIFY(!prompter.showMessageWithShowAgain(QStringLiteral("hint"), QStringLiteral("Songlift"),
+                                               MessageIcon::Information, ok, again));
   }
 };
 
