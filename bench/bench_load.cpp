@@ -1,0 +1,206 @@
+// Loading an iPod library: the whole load (read the file, check it, read tracks and playlists,
+// resolve members) against just reading the file's bytes, for 10,000 and 50,000 songs with one
+// playlist per 250 songs (50,000 songs: 200 playlists), and the parse alone on bytes in memory.
+// The load should stay within a small factor of the plain read and grow linearly with the library.
+//
+//   bench_load                        the timings
+//   bench_load --peak-memory SONGS    one load in this process; prints the peak memory it added
+
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+
+#include "app/catalogue.h"
+#include "app/log.h"
+#include "app/runview.h"
+#include "app/songliftstate.h"
+#include "ipod/fieldrendering.h"
+#include "ipod/itunesdbloader.h"
+#include "ipod/parsecontext.h"
+#include "ipod/playlistreader.h"
+#include "ipod/trackreader.h"
+#include "support/itunesdbbuilder.h"
+#include "support/scriptedprompter.h"
+
+namespace {
+
+constexpr int kSongsPerPlaylist = 250;
+
+const Catalogue& catalogue() {
+  static const Catalogue c = [] {
+    Catalogue loaded;
+    loaded.load(QStringLiteral("ENG"), QStringLiteral("4.2"));
+    return loaded;
+  }();
+  return c;
+}
+
+QTemporaryDir& scratch() {
+  static QTemporaryDir dir;
+  return dir;
+}
+
+// A library shaped like a real one: every song with title, artist, album, genre and location, half
+// of them played, albums of a dozen songs; playlists of 250 songs picked at random.
+QByteArray libraryBytes(int songs) {
+  QRandomGenerator random(songs);
+  ITunesDBBuilder b;
+  b.setDataSetOrder({4, 1, 3, 2, 5});
+  for (int i = 0; i < songs; ++i) {
+    const bool played = i % 2 == 0;
+    b.addTrack(
+        {.id = 1000 + i,
+         .title = QStringLiteral("Song title number %1").arg(i),
+         .artist = QStringLiteral("Artist %1").arg(i / 120),
+         .album = QStringLiteral("Album name %1").arg(i / 12),
+         .genre = QStringLiteral("Genre %1").arg(i % 25),
+         .comment = i % 10 == 0 ? DbText(QStringLiteral("A comment")) : DbText(),
+         .location = QStringLiteral(":iPod_Control:Music:F%1:S%2.mp3").arg(i % 50, 2, 10, QLatin1Char('0')).arg(i),
+         .sizeBytes = 3000000 + int(random.bounded(9000000)),
+         .lengthMs = 120000 + int(random.bounded(300000)),
+         .rating = quint8(20 * random.bounded(6)),
+         .playCount = played ? int(random.bounded(40)) : 0,
+         .lastPlayed = played ? 3300000000u + random.bounded(100000000u) : 0u,
+         .trackNr = i % 12 + 1,
+         .year = 1960 + i % 60,
+         .bitrate = 128 + 32 * (i % 6)});
+  }
+  for (int p = 0; p < songs / kSongsPerPlaylist; ++p) {
+    PlaylistSpec playlist{.name = QStringLiteral("Playlist %1").arg(p)};
+    for (int k = 0; k < kSongsPerPlaylist; ++k) playlist.trackIds.append(1000 + int(random.bounded(songs)));
+    b.addPlaylist(playlist);
+  }
+  return b.build();
+}
+
+// The database file of a library of that many songs, written once per process.
+QString databaseFile(int songs) {
+  static std::map<int, QString> files;
+  auto it = files.find(songs);
+  if (it != files.end()) return it->second;
+  const QString path = scratch().filePath(QStringLiteral("iTunesDB-%1").arg(songs));
+  QFile file(path);
+  const QByteArray bytes = libraryBytes(songs);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) return QString();
+  file.close();
+  return files.emplace(songs, path).first->second;
+}
+
+struct Loader {
+  Log log{catalogue(), scratch().filePath(QStringLiteral("songlift4.log"))};
+  ScriptedPrompter prompter;
+  RunView view;
+  SongliftState state;
+  iPodLibraryLoader loader{state, catalogue(), log, prompter, view};
+};
+
+void BM_ReadBytes(benchmark::State& state) {
+  const QString path = databaseFile(int(state.range(0)));
+  qint64 size = 0;
+  for (auto _ : state) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+      state.SkipWithError("cannot open the database");
+      return;
+    }
+    const QByteArray bytes = file.readAll();
+    size = bytes.size();
+    benchmark::DoNotOptimize(bytes.constData());
+  }
+  state.SetBytesProcessed(state.iterations() * size);
+  state.counters["MB"] = double(size) / (1024 * 1024);
+}
+
+void BM_Load(benchmark::State& state) {
+  const int songs = int(state.range(0));
+  const QString path = databaseFile(songs);
+  Loader l;
+  for (auto _ : state) {
+    const LoadResult result = l.loader.loadDatabaseFile(path, QStringLiteral("/media/ipod"));
+    if (!result.ok || l.state.iPodSongs.size() != songs) {
+      state.SkipWithError("the load failed");
+      return;
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * QFileInfo(path).size());
+  state.counters["songs/s"] = benchmark::Counter(double(songs), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The parse alone on bytes already in memory (header, tracks, playlists, members): what the load
+// adds to the read, without the allocator's and the page cache's share.
+void BM_Parse(benchmark::State& state) {
+  const int songs = int(state.range(0));
+  QFile file(databaseFile(songs));
+  if (!file.open(QIODevice::ReadOnly)) {
+    state.SkipWithError("cannot open the database");
+    return;
+  }
+  const QByteArray bytes = file.readAll();
+  Log log(catalogue(), scratch().filePath(QStringLiteral("songlift4.log")));
+  RunView view;
+  const FieldRenderer renderer;
+  for (auto _ : state) {
+    ParseContext ctx{DBBuffer(bytes), 0, catalogue(), log, view};
+    SongTable songTable;
+    PlaylistTable playlists;
+    const bool ok = CheckDatabaseHeader(ctx) && ReadTracks(ctx, songTable, renderer, QStringLiteral("/media/ipod")) &&
+                    ReadPlaylists(ctx, playlists);
+    ResolveMembers(playlists, songTable);
+    if (!ok || songTable.size() != songs) {
+      state.SkipWithError("the parse failed");
+      return;
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * bytes.size());
+  state.counters["songs/s"] = benchmark::Counter(double(songs), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+BENCHMARK(BM_ReadBytes)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Parse)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+qint64 statusKb(const char* field) {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith(field))
+      return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').first().toLongLong();
+  return -1;
+}
+
+// One load with the peak resident size reset just before it (Linux: "5" to clear_refs), so the
+// peak shows what the load itself needs on top of what the process held.
+int peakMemory(int songs) {
+  const QString path = databaseFile(songs);
+  if (path.isEmpty()) return 1;
+  Loader l;
+  QFile clear(QStringLiteral("/proc/self/clear_refs"));
+  if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1) return 1;
+  clear.close();
+  const qint64 before = statusKb("VmRSS:");
+  const LoadResult result = l.loader.loadDatabaseFile(path, QStringLiteral("/media/ipod"));
+  const qint64 peak = statusKb("VmHWM:");
+  const qint64 after = statusKb("VmRSS:");
+  std::printf("songs %d, file %.1f MB, load %s\n", songs, double(QFileInfo(path).size()) / (1024 * 1024),
+              result.ok ? "ok" : "failed");
+  std::printf(
+      "resident before %lld KiB, peak during the load %lld KiB (+%lld), after with the tables %lld KiB (+%lld)\n",
+      before, peak, peak - before, after, after - before);
+  return result.ok ? 0 : 1;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--peak-memory") == 0) return peakMemory(std::atoi(argv[2]));
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
