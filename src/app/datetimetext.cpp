@@ -36,10 +36,19 @@ QString longTimeFormatWithoutZone(const QLocale& locale) {
   return withoutTimeZone(locale.timeFormat(QLocale::LongFormat));
 }
 
-QString renderDateTime(QDate date, QTime time, bool omitMidnight, const QLocale& locale) {
-  const QString dateText = locale.toString(date, QLocale::ShortFormat);
+DateTimeRenderer::DateTimeRenderer(const QLocale& locale)
+    : locale_(locale),
+      dateFormat_(locale.dateFormat(QLocale::ShortFormat)),
+      timeFormat_(longTimeFormatWithoutZone(locale)) {}
+
+QString DateTimeRenderer::render(QDate date, QTime time, bool omitMidnight) const {
+  const QString dateText = locale_.toString(date, dateFormat_);
   if (omitMidnight && time == QTime(0, 0)) return dateText;
-  return dateText + QLatin1Char(' ') + locale.toString(time, longTimeFormatWithoutZone(locale));
+  return dateText + QLatin1Char(' ') + locale_.toString(time, timeFormat_);
+}
+
+QString renderDateTime(QDate date, QTime time, bool omitMidnight, const QLocale& locale) {
+  return DateTimeRenderer(locale).render(date, time, omitMidnight);
 }
 
 QString dateTimeText(const QDateTime& moment, const QLocale& locale) {

@@ -17,6 +17,19 @@ QString withoutTimeZone(const QString& timeFormat);
 // The locale's long time format without its time zone.
 QString longTimeFormatWithoutZone(const QLocale& locale);
 
+// Renders many dates with one locale, looking its formats up once (a load renders thousands).
+class DateTimeRenderer {
+ public:
+  explicit DateTimeRenderer(const QLocale& locale = QLocale());
+  // Short date, one blank, long time; see renderDateTime.
+  QString render(QDate date, QTime time, bool omitMidnight) const;
+
+ private:
+  QLocale locale_;
+  QString dateFormat_;
+  QString timeFormat_;
+};
+
 // Short date, one blank, long time. With omitMidnight set, a time of exactly 00:00:00 is left out
 // and the date stands alone. The values are rendered as given, without any time-zone conversion.
 QString renderDateTime(QDate date, QTime time, bool omitMidnight, const QLocale& locale = QLocale());

@@ -1,10 +1,12 @@
 // songlift-cli: the program's core without a window, for scripting and headless machines.
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
-#include <QStandardPaths>
 #include <QTextStream>
 
+#include "app/appcontext.h"
+#include "app/appinfo.h"
 #include "app/catalogue.h"
 #include "app/log.h"
 #include "app/songliftstate.h"
@@ -38,9 +40,9 @@ int main(int argc, char** argv) {
     out << usage();
     return 0;
   }
-  const QString versionText = QStringLiteral("4.2");
+  const AppInfo info = AppInfo::forThisRun(QDateTime::currentDateTime());
   Catalogue catalogue;
-  catalogue.load(QStringLiteral("ENG"), versionText);
+  catalogue.load(QString::fromLatin1(AppContext::kLanguage), info.versionText);
   if (args == QStringList{QStringLiteral("--version")}) {
     out << catalogue.text(Msg::ProgramNameAndVersion) << '\n';
     return 0;
@@ -49,10 +51,9 @@ int main(int argc, char** argv) {
     err << usage();
     return kExitUsage;
   }
-  const QString settingsFolder =
-      QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Songlift4");
-  QDir().mkpath(settingsFolder);
-  Log log(catalogue, settingsFolder + QStringLiteral("/songlift4.log"));
+  // The log is the window's log: a dump appears in it like any scan.
+  QDir().mkpath(info.settingsFolder);
+  Log log(catalogue, info.logFile);
   log.loadFromFile();
   SongliftState state;
   return runDump(state, catalogue, log, args.at(1), out, err);

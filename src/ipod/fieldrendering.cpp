@@ -1,16 +1,8 @@
 #include "ipod/fieldrendering.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
 
 namespace {
-// The long time format names the time zone on some locales; last-played times carry none.
-QString withoutTimeZone(QString format) {
-  static const QRegularExpression zone(QStringLiteral("\\s*\\(?t+\\)?"));
-  format.remove(zone);
-  return format.trimmed();
-}
-
 // Whether a "/"-separated path has a ".." component. A plain scan: this runs once per song of a
 // load, where splitting with a regular expression took half of the parse.
 bool hasParentStep(QStringView path) {
@@ -27,10 +19,7 @@ QString twoDigits(qint64 v) { return v < 10 ? QLatin1Char('0') + QString::number
 }  // namespace
 
 FieldRenderer::FieldRenderer(const QLocale& locale)
-    : locale_(locale),
-      decimalPoint_(locale.decimalPoint().isEmpty() ? QLatin1Char('.') : locale.decimalPoint().at(0)),
-      dateFormat_(locale.dateFormat(QLocale::ShortFormat)),
-      timeFormat_(withoutTimeZone(locale.timeFormat(QLocale::LongFormat))) {}
+    : decimalPoint_(locale.decimalPoint().isEmpty() ? QLatin1Char('.') : locale.decimalPoint().at(0)), dates_(locale) {}
 
 QString FieldRenderer::Length(qint32 milliseconds) {
   if (milliseconds < 1000) return QStringLiteral("0:00");
@@ -52,13 +41,7 @@ QString FieldRenderer::LastPlayed(quint32 macSeconds) const {
   if (macSeconds == 0) return QString();
   const quint32 unixSeconds = macSeconds - 2082844800u;  // wraps like the device's unsigned arithmetic
   const QDateTime at = QDateTime::fromSecsSinceEpoch(qint64(unixSeconds), Qt::UTC);
-  return dateTime(at.date(), at.time(), true);
-}
-
-QString FieldRenderer::dateTime(QDate date, QTime time, bool omitMidnight) const {
-  QString text = locale_.toString(date, dateFormat_);
-  if (omitMidnight && time == QTime(0, 0)) return text;
-  return text + QLatin1Char(' ') + locale_.toString(time, timeFormat_);
+  return dates_.render(at.date(), at.time(), true);
 }
 
 QString locationFileName(const QString& location) {

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QTime>
 
+#include "app/datetimetext.h"
+
 class FieldRenderer {
  public:
   explicit FieldRenderer(const QLocale& locale = QLocale());
@@ -18,15 +20,10 @@ class FieldRenderer {
   // Seconds since 1 January 1904 as the locale's short date and long time, read without any
   // time-zone conversion; empty for 0 (never played).
   QString LastPlayed(quint32 macSeconds) const;
-  // Short date, a blank and long time (without a time-zone name); the time is left out at exactly
-  // midnight when omitMidnight is set.
-  QString dateTime(QDate date, QTime time, bool omitMidnight) const;
 
  private:
-  QLocale locale_;
   QChar decimalPoint_;
-  QString dateFormat_;
-  QString timeFormat_;
+  DateTimeRenderer dates_;
 };
 
 // The file name of an iPod location such as ":iPod_Control:Music:F00:ABCD.mp3": the text after its

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "app/catalogue.h"
+#include "app/datetimetext.h"
 #include "app/log.h"
 #include "app/runview.h"
 #include "app/songliftstate.h"
@@ -54,8 +55,7 @@ LoadResult iPodLibraryLoader::loadDatabaseFile(const QString& databasePath, cons
   const FieldRenderer renderer;
   if (!state_.AutoSyncActive) {
     log_.AppendLog(QString());
-    const QDateTime now = QDateTime::currentDateTime();
-    log_.AppendLog(catalogue_.format(Msg::LogStartedScanning, {renderer.dateTime(now.date(), now.time(), false), iPodRoot}));
+    log_.AppendLog(catalogue_.format(Msg::LogStartedScanning, {dateTimeText(QDateTime::currentDateTime()), iPodRoot}));
   }
   view_.setStatusText(catalogue_.text(Msg::StatusCollectingData));
   view_.clearLists();

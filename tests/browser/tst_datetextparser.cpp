@@ -25,7 +25,7 @@ class TestDateTextParser : public QObject {
   void readsWhatTheLoadWrites() {
     QFETCH(QString, locale);
     const QLocale l(locale);
-    const FieldRenderer renderer(l);
+    const DateTimeRenderer renderer(l);
     DateTextParser parser(l);
     QList<std::pair<QDate, QTime>> moments = {
         {QDate(1970, 1, 1), QTime(0, 0)},       {QDate(1999, 12, 31), QTime(23, 59, 59)},
@@ -41,7 +41,7 @@ class TestDateTextParser : public QObject {
       moments.append({date, QTime(0, 0).addSecs(int((seed >> 8) % 86400))});
     }
     for (const auto& [date, time] : moments) {
-      const QString text = renderer.dateTime(date, time, true);
+      const QString text = renderer.render(date, time, true);
       const std::optional<double> key = parser.parse(text);
       QVERIFY2(key.has_value(), qPrintable(text));
       QVERIFY2(*key == moment(date, time), qPrintable(text + QLatin1String(" read as another moment")));

@@ -65,7 +65,7 @@ void setField(TSingleSongInfo& s, int column, const QString& value) {
 }
 
 QString dateText(const QString& localeName, QDate date, QTime time) {
-  return FieldRenderer(QLocale(localeName)).dateTime(date, time, true);
+  return DateTimeRenderer(QLocale(localeName)).render(date, time, true);
 }
 
 }  // namespace
