@@ -86,8 +86,7 @@ int runDump(SongliftState& state, const Catalogue& catalogue, Log& log, const QS
   const LoadResult result = loader.loadDatabaseFile(source.database, source.iPodRoot);
   if (result.ok) {
     for (qsizetype i = 0; i < state.iPodSongs.size(); ++i) out << songLine(state.iPodSongs[i], i) << '\n';
-    for (qsizetype k = 0; k < state.iPodPlaylists.size(); ++k)
-      out << playlistLine(state.iPodPlaylists[k], k) << '\n';
+    for (qsizetype k = 0; k < state.iPodPlaylists.size(); ++k) out << playlistLine(state.iPodPlaylists[k], k) << '\n';
   }
   QString message = result.message;
   message.replace(QLatin1String("\r\n"), QLatin1String("\n"));

@@ -1,5 +1,14 @@
 #include "cli/jsonlines.h"
 
+namespace {
+bool isUnpairedSurrogate(const QString& value, qsizetype i) {
+  const QChar c = value.at(i);
+  if (c.isHighSurrogate()) return !(i + 1 < value.size() && value.at(i + 1).isLowSurrogate());
+  if (c.isLowSurrogate()) return !(i > 0 && value.at(i - 1).isHighSurrogate());
+  return false;
+}
+}  // namespace
+
 QString JsonLine::quoted(const QString& value) {
   QString out;
   out.reserve(value.size() + 2);
@@ -16,9 +25,7 @@ QString JsonLine::quoted(const QString& value) {
       out += QLatin1String("\\r");
     } else if (u == '\t') {
       out += QLatin1String("\\t");
-    } else if (u < 0x20 || (c.isSurrogate() && !(c.isHighSurrogate() && i + 1 < value.size() &&
-                                                  value.at(i + 1).isLowSurrogate()) &&
-                            !(c.isLowSurrogate() && i > 0 && value.at(i - 1).isHighSurrogate()))) {
+    } else if (u < 0x20 || isUnpairedSurrogate(value, i)) {
       // Control characters and unpaired surrogates (the database keeps code units as they are) are
       // escaped so that the output stays valid UTF-8.
       out += QStringLiteral("\\u%1").arg(u, 4, 16, QLatin1Char('0'));
