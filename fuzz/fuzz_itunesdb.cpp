@@ -1,0 +1,71 @@
+// libFuzzer target: the iTunesDB parse of a load (header check, tracks, playlists, member
+// resolution) on arbitrary bytes, as they may come from a damaged or hostile device. Besides the
+// sanitizers' checks it asserts what the rest of the program relies on after a successful parse:
+// every member of a regular playlist names a song that exists.
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QString>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/catalogue.h"
+#include "app/log.h"
+#include "app/runview.h"
+#include "ipod/fieldrendering.h"
+#include "ipod/parsecontext.h"
+#include "ipod/playlistreader.h"
+#include "ipod/trackreader.h"
+
+namespace {
+const Catalogue& catalogue() {
+  static const Catalogue c = [] {
+    Catalogue loaded;
+    loaded.load(QStringLiteral("ENG"), QStringLiteral("0"));
+    return loaded;
+  }();
+  return c;
+}
+
+// The log writes its file after every line, and a full rewrite is synced to disk: on a memory file
+// system that stays real without the disk's latency, and it never touches the user's log.
+const QString& logPath() {
+  static const QString path = [] {
+    const QString folder =
+        QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    return folder + QStringLiteral("/songlift-fuzz-%1.log").arg(QCoreApplication::applicationPid());
+  }();
+  return path;
+}
+
+[[noreturn]] void violated(const char* what) {
+  std::fprintf(stderr, "invariant violated: %s\n", what);
+  std::abort();
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Log log(catalogue(), logPath());
+  RunView view;
+  ParseContext ctx{DBBuffer(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size))), 0,
+                   catalogue(), log, view};
+  static const FieldRenderer renderer{QLocale::c()};
+  SongTable songs;
+  PlaylistTable playlists;
+  if (!CheckDatabaseHeader(ctx)) return 0;
+  if (!ReadTracks(ctx, songs, renderer, QStringLiteral("/media/ipod"))) return 0;
+  if (ctx.DBPos < 0) violated("cursor before the start of the file");
+  if (!ReadPlaylists(ctx, playlists)) return 0;
+  ResolveMembers(playlists, songs);
+  for (const TPlaylistInfo& p : playlists) {
+    if (p.IsMaster) continue;
+    for (const TPlaylistItemInfo& item : p.Items)
+      if (item.SongIndex < 0 || (item.SongIndex >= songs.size() && !(item.SongIndex == 0 && songs.isEmpty())))
+        violated("member names no song");
+  }
+  return 0;
+}
