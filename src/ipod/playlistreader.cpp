@@ -1,10 +1,13 @@
 #include "ipod/playlistreader.h"
 
 #include <QHash>
+#include <algorithm>
 
 namespace {
 // Fields read reach offset 24 of a playlist and offset 28 of an item; a count that the rest of the
-// file could not hold is damage, not a size to allocate.
+// file could not hold is damage, not a size to allocate. A playlist's items lie within its stated
+// length, so that bounds its item count too: otherwise every one of many small playlists could
+// claim the rest of the file, and a file of a few megabytes would ask for tens of gigabytes.
 constexpr qint64 kSmallestPlaylistRecord = 24;
 constexpr qint64 kSmallestItemRecord = 28;
 
@@ -95,7 +98,7 @@ bool ReadPlaylists(ParseContext& ctx, PlaylistTable& playlists) {
       const qint32 items = ctx.buffer.int32At(pos + 16);
       const qint32 flags = ctx.buffer.int32At(pos + 20);
       if (headerLength <= 0 || totalLength <= 0 || items < 0 ||
-          items > (ctx.buffer.size() - pos) / kSmallestItemRecord)
+          items > std::min<qint64>(totalLength, ctx.buffer.size() - pos) / kSmallestItemRecord)
         throw RecordOutOfRange{};
       TPlaylistInfo& entry = playlists[row];
       if (items > 0) entry.Items = QList<TPlaylistItemInfo>(items);
