@@ -58,6 +58,7 @@ class TestPlaylists : public QObject {
   void damagedPlaylistHeader_data();
   void damagedPlaylistHeader();
   void playlistPastTheEndStopsReading();
+  void memberCountsAreBoundedByTheBytes();
 };
 
 void TestPlaylists::entries_data() {
@@ -239,6 +240,8 @@ void TestPlaylists::damagedPlaylistHeader_data() {
   QTest::newRow("header length 0, not the last") << 1 << 4 << 0 << true;
   QTest::newRow("absurd item count, not the last") << 1 << 16 << 0x7fffffff << true;
   QTest::newRow("negative item count, not the last") << 1 << 16 << -3 << true;
+  // More items than its own stated length could hold, though the rest of the file could.
+  QTest::newRow("item count beyond its length, not the last") << 1 << 16 << 1000 << true;
   QTest::newRow("total length 0, the last") << 2 << 8 << 0 << false;
   QTest::newRow("header length negative, the last") << 2 << 4 << -1 << false;
 }
@@ -251,7 +254,7 @@ void TestPlaylists::damagedPlaylistHeader() {
   ITunesDBBuilder b = threeSongs();
   b.addPlaylist({.name = u"One", .trackIds = {10, 20}});
   b.addPlaylist({.name = u"Two", .trackIds = {30}});
-  QByteArray db = b.build();
+  QByteArray db = b.build() + QByteArray(64 * 1024, '\0');
   ITunesDBBuilder::putInt32(db, b.layout().playlists[damaged] + field, value);
   LoadHarness h;
   QCOMPARE(h.loadBytes(db).ok, ok);
@@ -278,6 +281,24 @@ void TestPlaylists::playlistPastTheEndStopsReading() {
   // Reading ends there: no library entry is inserted and the rest stays empty.
   QCOMPARE(entryNames(h.state.iPodPlaylists), QStringList({"One", "", ""}));
   QCOMPARE(songIndexes(h.state.iPodPlaylists[0]), QList<int>{0});
+}
+
+void TestPlaylists::memberCountsAreBoundedByTheBytes() {
+  // Many small playlists, each claiming as many items as the rest of the file could hold: the
+  // members the table gets must stay in proportion to the file, not to the square of its size.
+  ITunesDBBuilder b = threeSongs();
+  b.withoutMaster();
+  for (int i = 0; i < 300; ++i) b.addPlaylist({.name = u"P"});
+  QByteArray db = b.build();
+  for (const qint64 playlist : b.layout().playlists)
+    ITunesDBBuilder::putInt32(db, playlist + 16, qint32((db.size() - playlist) / 28));
+  LoadHarness h;
+  h.loadBytes(db);
+  qint64 members = 0;
+  for (const TPlaylistInfo& p : h.state.iPodPlaylists) members += p.Items.size();
+  QVERIFY2(members <= db.size() / 28, qPrintable(QString::number(members)));
+  // Every playlist but the last, whose stated end is the end of the file, claims more than it holds.
+  QCOMPARE(h.readerLines().count(QStringLiteral("Error in mhyp-header found.")), 299);
 }
 
 QTEST_GUILESS_MAIN(TestPlaylists)
