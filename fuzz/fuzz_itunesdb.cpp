@@ -1,7 +1,8 @@
 // libFuzzer target: the iTunesDB parse of a load (header check, tracks, playlists, member
 // resolution) on arbitrary bytes, as they may come from a damaged or hostile device. Besides the
 // sanitizers' checks it asserts what the rest of the program relies on after a successful parse:
-// every member of a regular playlist names a song that exists.
+// every member of a regular playlist names a song that exists, and the tables stay in proportion
+// to the input.
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -59,7 +60,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!CheckDatabaseHeader(ctx)) return 0;
   if (!ReadTracks(ctx, songs, renderer, QStringLiteral("/media/ipod"))) return 0;
   if (ctx.DBPos < 0) violated("cursor before the start of the file");
-  if (!ReadPlaylists(ctx, playlists)) return 0;
+  const bool playlistsRead = ReadPlaylists(ctx, playlists);
+  // Items lie within their playlists, which follow each other: the member table stays in proportion
+  // to the input (an item is at least 28 bytes; each playlist's own length and the rest of the file
+  // bound its count), whether or not the read succeeded.
+  qint64 members = 0;
+  for (const TPlaylistInfo& p : playlists) members += p.Items.size();
+  if (members > 2 * qint64(size) / 28 + 1) violated("member table out of proportion to the input");
+  if (!playlistsRead) return 0;
   ResolveMembers(playlists, songs);
   for (const TPlaylistInfo& p : playlists) {
     if (p.IsMaster) continue;
