@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -16,7 +17,9 @@
 #include "app/datetimetext.h"
 #include "app/drivespace.h"
 #include "app/ui/autosyncpage.h"
+#include "app/ui/helppage.h"
 #include "app/ui/logpage.h"
+#include "app/ui/settingspages.h"
 #include "app/ui/welcomepage.h"
 #include "platform/prompter.h"
 
@@ -65,8 +68,14 @@ void MainWindow::buildPages() {
   ElTabSheet_Songlift = emptyPage("ElTabSheet_Songlift");
   ElTabSheet_Log = new LogPage(app_.log, app_.catalogue);
   ElTabSheet_Log->setObjectName(QStringLiteral("ElTabSheet_Log"));
-  ElTabSheet_Settings = emptyPage("ElTabSheet_Settings");
-  ElTabSheet_Help = emptyPage("ElTabSheet_Help");
+  ElTabSheet_Settings = new SettingsPage(app_.settings, app_.catalogue, prompter_);
+  ElTabSheet_Settings->setObjectName(QStringLiteral("ElTabSheet_Settings"));
+  connect(ElTabSheet_Settings, &SettingsPage::targetFolderChanged, this, &MainWindow::showTargetFolder);
+  ElTabSheet_Help = new HelpPage(app_.info, app_.catalogue, prompter_);
+  ElTabSheet_Help->setObjectName(QStringLiteral("ElTabSheet_Help"));
+  // F1 opens the help wherever the focus is in the window.
+  connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, ElTabSheet_Help,
+          &HelpPage::ElPopupButton_HelpClick);
 
   ElPageControl_AutoManuell = new QTabWidget;
   ElPageControl_AutoManuell->setObjectName(QStringLiteral("ElPageControl_AutoManuell"));
@@ -77,8 +86,9 @@ void MainWindow::buildPages() {
   ElPageControl_AutoManuell->addTab(ElTabSheet_Manually, QString());
   ElTabSheet_Songlift->layout()->addWidget(ElPageControl_AutoManuell);
 
-  for (QWidget* page : {static_cast<QWidget*>(ElTabSheet_Welcome), ElTabSheet_Songlift,
-                        static_cast<QWidget*>(ElTabSheet_Log), ElTabSheet_Settings, ElTabSheet_Help}) {
+  for (QWidget* page :
+       {static_cast<QWidget*>(ElTabSheet_Welcome), ElTabSheet_Songlift, static_cast<QWidget*>(ElTabSheet_Log),
+        static_cast<QWidget*>(ElTabSheet_Settings), static_cast<QWidget*>(ElTabSheet_Help)}) {
     ElPageControl_Main->addTab(page, QString());
   }
   ElPageControl_Main->setCurrentWidget(ElTabSheet_Welcome);
@@ -135,6 +145,8 @@ void MainWindow::SetWindowTexts() {
   ElTabSheet_Welcome->SetWindowTexts();
   ElTabSheet_Log->SetWindowTexts();
   ElTabSheet_AutoSync->SetWindowTexts();
+  ElTabSheet_Settings->SetWindowTexts();
+  ElTabSheet_Help->SetWindowTexts();
 }
 
 void MainWindow::start() {

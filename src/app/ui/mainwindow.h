@@ -7,12 +7,14 @@
 
 class AppContext;
 class AutoSyncPage;
+class HelpPage;
 class LogPage;
 class Prompter;
 class QLabel;
 class QProgressBar;
 class QStatusBar;
 class QTabWidget;
+class SettingsPage;
 class WelcomePage;
 
 class MainWindow : public QMainWindow {
@@ -54,8 +56,8 @@ class MainWindow : public QMainWindow {
   WelcomePage* ElTabSheet_Welcome;
   QWidget* ElTabSheet_Songlift;
   LogPage* ElTabSheet_Log;
-  QWidget* ElTabSheet_Settings;
-  QWidget* ElTabSheet_Help;
+  SettingsPage* ElTabSheet_Settings;
+  HelpPage* ElTabSheet_Help;
 
   QTabWidget* ElPageControl_AutoManuell;
   AutoSyncPage* ElTabSheet_AutoSync;

@@ -1,0 +1,62 @@
+#pragma once
+// The "Help" page: a top panel with the buttons "Help", "Online Update", "Install on iPod",
+// "Send Error Report" and "Feedback", above the pages "Readme", "License" and "About". Readme and
+// License show the RTF files shipped beside the program, read again each time their page is shown.
+
+#include <QWidget>
+
+struct AppInfo;
+class Catalogue;
+class Prompter;
+class QDialog;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QTextBrowser;
+class QTextEdit;
+
+class HelpPage : public QWidget {
+  Q_OBJECT
+ public:
+  HelpPage(const AppInfo& info, const Catalogue& catalogue, Prompter& prompter, QWidget* parent = nullptr);
+  void SetWindowTexts();
+
+  // The commands of other parts of the program, which connect their own handlers.
+  QPushButton* onlineUpdateButton() const { return ElPopupButton_OnlineUpdate; }
+  QPushButton* installOniPodButton() const { return ElPopupButton_InstallOniPod; }
+  QPushButton* sendErrorReportButton() const { return ElPopupButton_SendErrorReport; }
+
+ public slots:
+  // "Help" and F1: the help file in the help window, at its contents.
+  void ElPopupButton_HelpClick();
+  // A new e-mail to the support address with the program's name as subject.
+  void ElPopupButton_FeedbackClick();
+
+ private:
+  void ElTabSheet_HelpContainerReadmeShow();
+  void ElTabSheet_HelpContainerLicenseShow();
+  void ElTabSheet_HelpContainerAboutShow();
+  void showShippedFile(const QString& path, QTextEdit* box);
+
+  const AppInfo& info_;
+  const Catalogue& catalogue_;
+  Prompter& prompter_;
+  QLabel* Label_HelpHeading;
+  QPushButton* ElPopupButton_Help;
+  QPushButton* ElPopupButton_OnlineUpdate;
+  QPushButton* ElPopupButton_InstallOniPod;
+  QPushButton* ElPopupButton_SendErrorReport;
+  QPushButton* ElPopupButton_Feedback;
+  QTabWidget* ElPageControl_HelpContainer;
+  QWidget* ElTabSheet_HelpContainerReadme;
+  QTextEdit* ElRichEdit_Readme;
+  QWidget* ElTabSheet_HelpContainerLicense;
+  QTextEdit* ElRichEdit_License;
+  QWidget* ElTabSheet_HelpContainerAbout;
+  QLabel* Label_AboutProgram;
+  QLabel* Label_AboutWebSite;
+  QLabel* Label_AboutSupportMail;
+  QPushButton* ElPopupButton_AboutFeedback;
+  QDialog* helpWindow_ = nullptr;
+  QTextBrowser* helpBrowser_ = nullptr;
+};

@@ -1,0 +1,242 @@
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTextEdit>
+
+#include "app/appcontext.h"
+#include "app/ui/mainwindow.h"
+#include "support/scriptedprompter.h"
+
+namespace {
+// Collects the addresses the window asks the desktop to open, instead of starting a mail program.
+class UrlRecorder : public QObject {
+  Q_OBJECT
+ public:
+  QList<QUrl> opened;
+ public slots:
+  void open(const QUrl& url) { opened.append(url); }
+};
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A help file whose contents come after a long introduction, so that opening it at its contents
+// shows in the scroll position.
+QByteArray helpFileText() {
+  QByteArray html = "<html><head><title>Test Help</title></head><body><h1>Introduction</h1>";
+  for (int i = 0; i < 200; ++i) html += "<p>Line " + QByteArray::number(i) + " of the introduction.</p>";
+  html += "<h2><a name=\"contents\"></a>Contents</h2><p>The list of topics.</p>";
+  for (int i = 0; i < 200; ++i) html += "<p>Topic " + QByteArray::number(i) + ".</p>";
+  return html + "</body></html>";
+}
+
+struct Installation {
+  QTemporaryDir dir;
+  AppInfo info() const {
+    return AppInfo::make(dir.filePath(QStringLiteral("program/songlift")), dir.filePath(QStringLiteral("config")),
+                         QStringLiteral("4.2.0.0"), QDateTime::currentDateTime());
+  }
+};
+}  // namespace
+
+class TestHelpPage : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    install_.reset(new Installation);
+    QVERIFY(install_->dir.isValid());
+    QVERIFY(QDir().mkpath(install_->dir.filePath(QStringLiteral("program"))));
+    const AppInfo info = install_->info();
+    QVERIFY(writeFile(info.helpFile, helpFileText()));
+    QVERIFY(writeFile(info.readMeFile, "{\\rtf1\\ansi{\\fonttbl{\\f0 Tahoma;}}\\f0 Read me\\par second line}"));
+    QVERIFY(writeFile(info.licenceFile, "{\\rtf1\\ansi MIT License\\par Copyright\\'a9 2026}"));
+    prompter_.reset(new ScriptedPrompter);
+    app_.reset(new AppContext(info, *prompter_));
+    window_.reset(new MainWindow(*app_, *prompter_));
+    window_->start();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    window_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    QVERIFY(prompter_->shown().isEmpty());
+  }
+  void cleanup() {
+    window_.reset();
+    app_.reset();
+    prompter_.reset();
+    install_.reset();
+  }
+
+  void pageTextsAndAbout() {
+    openHelp();
+    auto* pages = child<QTabWidget>("ElPageControl_HelpContainer");
+    QCOMPARE(pages->tabText(0), QStringLiteral("Readme"));
+    QCOMPARE(pages->tabText(1), QStringLiteral("License"));
+    QCOMPARE(pages->tabText(2), QStringLiteral("About"));
+    QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("ElTabSheet_HelpContainerAbout"));
+    QCOMPARE(child<QLabel>("Label_HelpHeading")->text(),
+             QStringLiteral("You need help? Here you find useful information about Songlift."));
+    const QStringList buttons = {"Help", "Online Update", "Install on iPod", "Send Error Report", "Feedback"};
+    const char* names[] = {"ElPopupButton_Help", "ElPopupButton_OnlineUpdate", "ElPopupButton_InstallOniPod",
+                           "ElPopupButton_SendErrorReport", "ElPopupButton_Feedback"};
+    for (int i = 0; i < buttons.size(); ++i) QCOMPARE(child<QPushButton>(names[i])->text(), buttons.at(i));
+
+    QCOMPARE(child<QLabel>("Label_AboutProgram")->text(), QStringLiteral("Songlift 4.2"));
+    QCOMPARE(child<QPushButton>("ElPopupButton_AboutFeedback")->text(), QStringLiteral("Feedback"));
+    QVERIFY(
+        child<QLabel>("Label_AboutWebSite")->text().contains(QStringLiteral("href=\"https://songlift.example.org\"")));
+    QVERIFY(child<QLabel>("Label_AboutSupportMail")
+                ->text()
+                .contains(QStringLiteral("href=\"mailto:support@songlift.example.org\"")));
+  }
+
+  void shippedTextsAreShown_data() {
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("readme") << 0 << "ElRichEdit_Readme" << QStringLiteral("Read me\nsecond line");
+    QTest::newRow("license") << 1 << "ElRichEdit_License" << QStringLiteral("MIT License\nCopyright\u00A9 2026");
+  }
+
+  void shippedTextsAreShown() {
+    QFETCH(int, page);
+    QFETCH(QString, box);
+    QFETCH(QString, text);
+    openHelp();
+    child<QTabWidget>("ElPageControl_HelpContainer")->setCurrentIndex(page);
+    QCOMPARE(child<QTextEdit>(qPrintable(box))->toPlainText(), text);
+    QVERIFY(prompter_->shown().isEmpty());
+  }
+
+  void readmeIsReadAgainEachTimeItIsShown() {
+    openHelp();
+    auto* pages = child<QTabWidget>("ElPageControl_HelpContainer");
+    auto* box = child<QTextEdit>("ElRichEdit_Readme");
+    pages->setCurrentIndex(0);
+    QCOMPARE(box->toPlainText(), QStringLiteral("Read me\nsecond line"));
+
+    QVERIFY(writeFile(app_->info.readMeFile, "{\\rtf1 changed}"));
+    pages->setCurrentIndex(2);
+    pages->setCurrentIndex(0);
+    QCOMPARE(box->toPlainText(), QStringLiteral("changed"));
+
+    // Coming back to the Help tab shows the page again.
+    QVERIFY(writeFile(app_->info.readMeFile, "{\\rtf1 again}"));
+    child<QTabWidget>("ElPageControl_Main")->setCurrentIndex(0);
+    openHelp();
+    QCOMPARE(box->toPlainText(), QStringLiteral("again"));
+  }
+
+  void missingFileIsReportedAndTheTextKept_data() {
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("readme") << 0 << "ElRichEdit_Readme";
+    QTest::newRow("license") << 1 << "ElRichEdit_License";
+  }
+
+  void missingFileIsReportedAndTheTextKept() {
+    QFETCH(int, page);
+    QFETCH(QString, box);
+    const QString path = page == 0 ? app_->info.readMeFile : app_->info.licenceFile;
+    openHelp();
+    auto* pages = child<QTabWidget>("ElPageControl_HelpContainer");
+    pages->setCurrentIndex(page);
+    const QString shown = child<QTextEdit>(qPrintable(box))->toPlainText();
+    QVERIFY(!shown.isEmpty());
+    pages->setCurrentIndex(2);
+
+    QVERIFY(QFile::remove(path));
+    pages->setCurrentIndex(page);
+
+    QCOMPARE(prompter_->shown().size(), 1);
+    const ScriptedPrompter::Shown& message = prompter_->shown().first();
+    QCOMPARE(message.text, QStringLiteral("The file\r\n\r\n") + QDir::toNativeSeparators(path) +
+                               QStringLiteral("\r\n\r\ncould not be found, please reinstall Songlift."));
+    QCOMPARE(message.caption, QStringLiteral("Missing file"));
+    QCOMPARE(message.icon, MessageIcon::Error);
+    QVERIFY(!message.question);
+    QCOMPARE(child<QTextEdit>(qPrintable(box))->toPlainText(), shown);
+  }
+
+  void helpOpensAtTheContents() {
+    openHelp();
+    QTest::mouseClick(child<QPushButton>("ElPopupButton_Help"), Qt::LeftButton);
+    auto* helpWindow = child<QDialog>("HelpWindow");
+    QVERIFY(QTest::qWaitForWindowExposed(helpWindow));
+    auto* browser = child<QTextBrowser>("HelpBrowser");
+    QCOMPARE(browser->source(), QUrl::fromLocalFile(app_->info.helpFile));
+    QCOMPARE(helpWindow->windowTitle(), QStringLiteral("Test Help"));
+    QVERIFY(browser->verticalScrollBar()->value() > 0);
+    QVERIFY(browser->toPlainText().contains(QStringLiteral("The list of topics.")));
+    QVERIFY(prompter_->shown().isEmpty());
+
+    // F1 from anywhere in the main window brings it back, at the contents again.
+    browser->verticalScrollBar()->setValue(0);
+    helpWindow->close();
+    child<QTabWidget>("ElPageControl_Main")->setCurrentIndex(0);
+    window_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    QTest::keyClick(window_.get(), Qt::Key_F1);
+    QVERIFY(helpWindow->isVisible());
+    QVERIFY(browser->verticalScrollBar()->value() > 0);
+  }
+
+  void helpWithoutHelpFileWarns() {
+    QVERIFY(QFile::remove(app_->info.helpFile));
+    openHelp();
+    QTest::mouseClick(child<QPushButton>("ElPopupButton_Help"), Qt::LeftButton);
+    QCOMPARE(prompter_->shown().size(), 1);
+    QCOMPARE(
+        prompter_->shown().first().text,
+        QStringLiteral("The Helpfile could not be found, Help is not available.\r\n\r\nPlease reinstall Songlift."));
+    QCOMPARE(prompter_->shown().first().caption, QStringLiteral("Songlift"));
+    QCOMPARE(prompter_->shown().first().icon, MessageIcon::Warning);
+    QVERIFY(!window_->findChild<QDialog*>(QStringLiteral("HelpWindow")));
+  }
+
+  void feedbackWritesToSupport_data() {
+    QTest::addColumn<QString>("button");
+    QTest::newRow("top panel") << "ElPopupButton_Feedback";
+    QTest::newRow("about page") << "ElPopupButton_AboutFeedback";
+  }
+
+  void feedbackWritesToSupport() {
+    QFETCH(QString, button);
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &recorder, "open");
+    const auto unset = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("mailto")); });
+    openHelp();
+    QTest::mouseClick(child<QPushButton>(qPrintable(button)), Qt::LeftButton);
+    QCOMPARE(recorder.opened.size(), 1);
+    QCOMPARE(recorder.opened.first().toString(),
+             QStringLiteral("mailto:support@songlift.example.org?subject=Songlift"));
+  }
+
+ private:
+  void openHelp() { child<QTabWidget>("ElPageControl_Main")->setCurrentWidget(child<QWidget>("ElTabSheet_Help")); }
+  template <typename T>
+  T* child(const char* name) const {
+    T* found = window_->findChild<T*>(QLatin1String(name));
+    if (!found) qFatal("no child %s", name);
+    return found;
+  }
+
+  std::unique_ptr<Installation> install_;
+  std::unique_ptr<ScriptedPrompter> prompter_;
+  std::unique_ptr<AppContext> app_;
+  std::unique_ptr<MainWindow> window_;
+};
+
+QTEST_MAIN(TestHelpPage)
+#include "tst_helppage.moc"
