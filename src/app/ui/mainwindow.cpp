@@ -21,6 +21,7 @@
 #include "app/ui/logpage.h"
 #include "app/ui/settingspages.h"
 #include "app/ui/welcomepage.h"
+#include "browser/ui/manualpage.h"
 #include "platform/prompter.h"
 
 namespace {
@@ -38,14 +39,20 @@ QWidget* emptyPage(const char* name) {
 }
 }  // namespace
 
-MainWindow::MainWindow(AppContext& app, Prompter& prompter, QWidget* parent)
+MainWindow::MainWindow(AppContext& app, Prompter& prompter, const VolumeLister* volumes, QWidget* parent)
     : QMainWindow(parent), app_(app), prompter_(prompter) {
   buildPages();
   buildStatusBars();
+  // The manual page drives the progress bar and the status text, so it comes after them.
+  manualPage_ =
+      new ManualPage(app_, prompter_, volumes, *ProgressBar_Main, [this](const QString& text) { setStatusText(text); });
+  manualPage_->setObjectName(QStringLiteral("ManualPage"));
+  ElTabSheet_Manually->layout()->setContentsMargins(0, 0, 0, 0);
+  ElTabSheet_Manually->layout()->addWidget(manualPage_);
   SetWindowTexts();
   resize(kWindowWidth, kWindowHeight);
   centreOnScreen();
-  // INTEGRATION POINT: set the six search-scope check boxes from the settings.
+  manualPage_->setSearchSwitchesFromSettings();
   setStatusText(app_.catalogue.text(Msg::StatusPressScaniPod));
   showTargetFolder(app_.settings.values().DestDir);
   ElPageControl_AutoManuell->setCurrentWidget(ElTabSheet_AutoSync);
@@ -145,6 +152,7 @@ void MainWindow::SetWindowTexts() {
   ElTabSheet_Welcome->SetWindowTexts();
   ElTabSheet_Log->SetWindowTexts();
   ElTabSheet_AutoSync->SetWindowTexts();
+  manualPage_->SetWindowTexts();
   ElTabSheet_Settings->SetWindowTexts();
   ElTabSheet_Help->SetWindowTexts();
 }
@@ -181,6 +189,7 @@ void MainWindow::ElPageControl_MainChange(int index) {
   const QWidget* page = ElPageControl_Main->widget(index);
   showStatusBarFor(page);
   if (page == ElTabSheet_Log) ElTabSheet_Log->scrollToBottom();
+  if (page == ElTabSheet_Songlift) manualPage_->repaintSongGrid();
 }
 
 void MainWindow::ElPageControl_AutoManuellChange(int index) {

@@ -9,18 +9,21 @@ class AppContext;
 class AutoSyncPage;
 class HelpPage;
 class LogPage;
+class ManualPage;
 class Prompter;
 class QLabel;
 class QProgressBar;
 class QStatusBar;
 class QTabWidget;
 class SettingsPage;
+class VolumeLister;
 class WelcomePage;
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
  public:
-  MainWindow(AppContext& app, Prompter& prompter, QWidget* parent = nullptr);
+  // volumes lists the mounted volumes for the iPod scan; null means the system's own.
+  MainWindow(AppContext& app, Prompter& prompter, const VolumeLister* volumes = nullptr, QWidget* parent = nullptr);
   // Saves the log once more when an earlier write failed.
   ~MainWindow() override;
 
@@ -62,6 +65,7 @@ class MainWindow : public QMainWindow {
   QTabWidget* ElPageControl_AutoManuell;
   AutoSyncPage* ElTabSheet_AutoSync;
   QWidget* ElTabSheet_Manually;
+  ManualPage* manualPage_;
 
   QProgressBar* ProgressBar_Main;
   QStatusBar* StatusBar_Main;

@@ -1,0 +1,693 @@
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <memory>
+
+#include "app/appcontext.h"
+#include "app/ui/mainwindow.h"
+#include "browser/songgridmodel.h"
+#include "browser/ui/browselistview.h"
+#include "browser/ui/manualpage.h"
+#include "browser/ui/songgridview.h"
+#include "support/fakevolumelister.h"
+#include "support/itunesdbbuilder.h"
+#include "support/scriptedprompter.h"
+
+using M = SongGridModel;
+
+namespace {
+const QString kGap(47, QLatin1Char(' '));
+
+QString totalsText(int shown, const QString& shownMB, int checked, const QString& checkedMB) {
+  return QStringLiteral(" Total %1 Songs (%2 MB)").arg(shown).arg(shownMB) + kGap +
+         QStringLiteral("%1 Songs (%2 MB) checked to copy.").arg(checked).arg(checkedMB);
+}
+
+// The library most tests browse. By source index: title, artist, album, genre, composer, comment.
+// Each of the last six songs is the only one whose field of one search switch holds a word.
+QByteArray browseLibrary() {
+  ITunesDBBuilder b;
+  const auto track = [&b](qint32 id, const char* title, const char* artist, const char* album, const char* genre,
+                          qint32 size, const char* composer = "", const char* comment = "") {
+    b.addTrack({.id = id,
+                .title = title,
+                .artist = artist,
+                .album = album,
+                .genre = genre,
+                .comment = comment,
+                .composer = composer,
+                .location = QStringLiteral(":iPod_Control:Music:F00:T%1.mp3").arg(id),
+                .sizeBytes = size});
+  };
+  track(10, "Abe One", "Abe", "Awake", "Rock", 1048576);                // 0
+  track(11, "Abe Two", "Abe", "Awake", "Pop", 2097152);                 // 1
+  track(12, "Moe One", "Moe", "Mix", "Rock", 1048576);                  // 2
+  track(13, "Moe Two", "Moe", "Mix", "Jazz", 1048576);                  // 3
+  track(14, "Zed One", "Zed", "Zen", "Pop", 1048576);                   // 4
+  track(15, "Tango Night", "Kim", "Days", "Soul", 1048576);             // 5: song name
+  track(16, "Plain", "Quasar", "Days", "Soul", 1048576);                // 6: artist
+  track(17, "Plain", "Kim", "Orbit", "Soul", 1048576);                  // 7: album
+  track(18, "Plain", "Kim", "Days", "Soul", 1048576, "Haydn");          // 8: composer
+  track(19, "Plain", "Kim", "Days", "Ska", 1048576);                    // 9: genre
+  track(20, "Plain", "Kim", "Days", "Soul", 1048576, "", "Live take");  // 10: comment
+  b.addPlaylist({.name = "Twice", .trackIds = {10, 12, 10}});
+  b.addPlaylist({.name = "Abe", .trackIds = {10, 11}});
+  return b.build();
+}
+
+QByteArray oneSongLibrary(const char* title) {
+  ITunesDBBuilder b;
+  b.addTrack({.id = 1, .title = title, .location = ":iPod_Control:Music:F00:A.mp3", .sizeBytes = 1000});
+  return b.build();
+}
+
+// A program installed in <dir>/program with its settings under <dir>/config.
+struct Installation {
+  QTemporaryDir dir;
+  AppInfo info() const {
+    return AppInfo::make(dir.filePath(QStringLiteral("program/songlift")), dir.filePath(QStringLiteral("config")),
+                         QStringLiteral("4.2.0.0"), QDateTime::currentDateTime());
+  }
+  void installHelpFile() const {
+    QDir().mkpath(dir.filePath(QStringLiteral("program")));
+    QFile help(info().helpFile);
+    help.open(QIODevice::WriteOnly);
+  }
+};
+
+// What the page showed at one moment of a run.
+struct Snapshot {
+  bool gridVisible;
+  bool pictureVisible;
+  bool progressVisible;
+  bool scanEnabled;
+  bool searchEnabled;
+  QPoint pictureOffset;  // picture position less the centred position
+};
+}  // namespace
+
+class TestManualPage : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    install_ = std::make_unique<Installation>();
+    QVERIFY(install_->dir.isValid());
+    install_->installHelpFile();
+    prompter_ = std::make_unique<ScriptedPrompter>();
+    volumes_ = std::make_unique<FakeVolumeLister>();
+    app_ = std::make_unique<AppContext>(install_->info(), *prompter_);
+  }
+  void cleanup() {
+    window_.reset();
+    app_.reset();
+    volumes_.reset();
+    prompter_.reset();
+    install_.reset();
+  }
+
+  // Scanning ---------------------------------------------------------------------------------------
+
+  void scanWithoutiPodWarnsAndCanScanAgain() {
+    // Only an iTunes folder: no iPod.
+    const QString root = volumes_->addVolume(QStringLiteral("E"), VolumeKind::Removable, QStringLiteral("E"));
+    QVERIFY(FakeVolumeLister::makeFolder(root, QStringLiteral("iPod_Control/iTunes")));
+    startWindow();
+    clickScan();
+    QCOMPARE(prompter_->shown().size(), 1);
+    QCOMPARE(prompter_->shown().first().text, app_->catalogue.text(Msg::NoiPodFound));
+    QCOMPARE(prompter_->shown().first().caption, QStringLiteral("Songlift"));
+    QVERIFY(scanButton()->isEnabled());
+    QVERIFY(!scanButton()->menu());
+    QCOMPARE(grid()->rowCount(), 0);
+    QCOMPARE(window_->statusText(), QStringLiteral("  Press \"Scan iPod\""));
+  }
+
+  void scanWithOneiPodLoadsIt_data() {
+    QTest::addColumn<QByteArray>("database");
+    QTest::addColumn<int>("songs");
+    QTest::newRow("built") << browseLibrary() << 11;
+    QTest::newRow("written by iTunes") << fixtureBytes(QStringLiteral("itunesdb/classic-1172-tracks.itunesdb")) << 1172;
+  }
+  void scanWithOneiPodLoadsIt() {
+    QFETCH(QByteArray, database);
+    QFETCH(int, songs);
+    QVERIFY(!database.isEmpty());
+    const QString root = addiPod(QStringLiteral("E"), QStringLiteral("MY IPOD"), database);
+    startWindow();
+    clickScan();
+    QCOMPARE(app_->state.iPodDrive, root);
+    QCOMPARE(grid()->rowCount(), songs);
+    QCOMPARE(app_->state.iPodSongs.size(), songs);
+    QVERIFY(!scanButton()->menu());
+    QVERIFY(scanButton()->isEnabled());
+    QVERIFY(window_->statusText().startsWith(QStringLiteral(" Total %1 Songs (").arg(songs)));
+    // The lists are built and show their first rows chosen.
+    QCOMPARE(selectedRow("GridView_source"), 0);
+    QCOMPARE(selectedRow("GridView_genre"), 0);
+    QVERIFY(child<BrowseListView>("GridView_artist")
+                ->model()
+                ->data(rowIndex("GridView_artist", 0))
+                .toString()
+                .startsWith(QStringLiteral("All (")));
+    // The hint follows the load.
+    QCOMPARE(prompter_->shown().size(), 1);
+    QCOMPARE(prompter_->shown().first().caption, QStringLiteral("How to check songs for copy"));
+    QCOMPARE(prompter_->shown().first().showAgainBox, QStringLiteral("Show this again"));
+  }
+
+  void scanWithTwoiPodsOffersTheList() {
+    const QString first = addiPod(QStringLiteral("E"), QStringLiteral("FIRST"), oneSongLibrary("On E"));
+    const QString second = addiPod(QStringLiteral("G"), QStringLiteral("SECOND"), oneSongLibrary("On G"));
+    startWindow();
+    clickScan();
+    QMenu* list = child<QMenu>("ElPopupMenu_iPodList_Scan");
+    QTRY_VERIFY(list->isVisible());
+    QCOMPARE(scanButton()->menu(), list);
+    QVERIFY(scanButton()->isEnabled());
+    QCOMPARE(list->actions().size(), 2);
+    QCOMPARE(list->actions().at(0)->text(), first + QStringLiteral(": FIRST"));
+    QCOMPARE(list->actions().at(1)->text(), second + QStringLiteral(": SECOND"));
+    QVERIFY(prompter_->shown().isEmpty());
+    QCOMPARE(grid()->rowCount(), 0);
+
+    QTest::mouseClick(list, Qt::LeftButton, {}, list->actionGeometry(list->actions().at(1)).center());
+    QTRY_COMPARE(app_->state.iPodDrive, second);
+    QCOMPARE(grid()->rowCount(), 1);
+    QCOMPARE(grid()->cellText(0, M::col_str_title), QStringLiteral("On G"));
+    QVERIFY(!list->isVisible());
+    QCOMPARE(prompter_->shown().size(), 1);
+    QCOMPARE(prompter_->shown().first().caption, QStringLiteral("How to check songs for copy"));
+
+    // The next scan finds no iPod any more: the button offers no empty list.
+    QDir(first).removeRecursively();
+    QDir(second).removeRecursively();
+    prompter_->clear();
+    clickScan();
+    QCOMPARE(prompter_->shown().size(), 1);
+    QCOMPARE(prompter_->shown().first().text, app_->catalogue.text(Msg::NoiPodFound));
+    QVERIFY(!scanButton()->menu());
+  }
+
+  void hintSwitchedOffStaysOff() {
+    addiPod(QStringLiteral("E"), QStringLiteral("MY IPOD"), oneSongLibrary("Song"));
+    startWindow();
+    prompter_->queueShowAgain({true});
+    clickScan();
+    QCOMPARE(prompter_->shown().size(), 1);
+    QVERIFY(app_->settings.values().ShowHintSonglistPopupmenu);
+    prompter_->queueShowAgain({false});
+    clickScan();
+    QCOMPARE(prompter_->shown().size(), 2);
+    QVERIFY(!app_->settings.values().ShowHintSonglistPopupmenu);
+    clickScan();
+    QCOMPARE(prompter_->shown().size(), 2);
+
+    // A later start reads it from the settings file.
+    window_.reset();
+    app_.reset();
+    app_ = std::make_unique<AppContext>(install_->info(), *prompter_);
+    QVERIFY(!app_->settings.values().ShowHintSonglistPopupmenu);
+    startWindow();
+    clickScan();
+    QCOMPARE(app_->state.iPodSongs.size(), 1);
+    QCOMPARE(prompter_->shown().size(), 2);
+  }
+
+  void closingTheWindowDuringALoadStopsIt() {
+    addiPod(QStringLiteral("E"), QStringLiteral("MY IPOD"), browseLibrary());
+    startWindow();
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, this, [this] {
+      if (child<QLabel>("Frame_Big_iPod_BMP_PleaseWait")->isVisible()) window_->close();
+    });
+    closer.start(0);
+    clickScan();
+    QVERIFY(!window_->isVisible());
+    QVERIFY(app_->state.iPodSongs.isEmpty());
+    QVERIFY(prompter_->shown().isEmpty());
+  }
+
+  // Display states ---------------------------------------------------------------------------------
+
+  void loadShowsThePictureInsteadOfTheGrid() {
+    addiPod(QStringLiteral("E"), QStringLiteral("MY IPOD"), browseLibrary());
+    startWindow();
+    QList<Snapshot> seen;
+    QTimer watcher;
+    connect(&watcher, &QTimer::timeout, this, [&] { seen.append(snapshot()); });
+    watcher.start(0);
+    clickScan();
+    watcher.stop();
+    const auto busy = std::find_if(seen.cbegin(), seen.cend(), [](const Snapshot& s) { return s.pictureVisible; });
+    QVERIFY(busy != seen.cend());
+    QVERIFY(!busy->gridVisible);
+    QVERIFY(busy->progressVisible);
+    QVERIFY(!busy->scanEnabled);
+    QVERIFY(!busy->searchEnabled);
+    QCOMPARE(busy->pictureOffset, QPoint());
+
+    const Snapshot after = snapshot();
+    QVERIFY(after.gridVisible);
+    QVERIFY(!after.pictureVisible);
+    QVERIFY(!after.progressVisible);
+    QVERIFY(after.scanEnabled);
+    QVERIFY(after.searchEnabled);
+  }
+
+  void displayStatesKeepThePictureCentred() {
+    startWindow();
+    DisplayStateControl& display = page()->displayState();
+    display.SetDisplayState(DisplayState::Busy);
+    for (const QSize size : {QSize(800, 550), QSize(1111, 777), QSize(801, 551)}) {
+      window_->resize(size);
+      QCoreApplication::processEvents();
+      const Snapshot busy = snapshot();
+      QVERIFY(busy.pictureVisible);
+      QVERIFY(!busy.gridVisible);
+      QCOMPARE(busy.pictureOffset, QPoint());
+    }
+    QVERIFY(!child<QPushButton>("Button_StartCopy")->isEnabled());
+
+    display.SetDisplayState(DisplayState::Ready);
+    Snapshot ready = snapshot();
+    QVERIFY(ready.gridVisible && !ready.pictureVisible && !ready.progressVisible && ready.scanEnabled);
+    QVERIFY(child<QPushButton>("Button_StartCopy")->isEnabled());
+
+    // Copying keeps the grid and the Copy button as they are.
+    child<QPushButton>("Button_StartCopy")->setEnabled(false);
+    display.SetDisplayState(DisplayState::Copying);
+    const Snapshot copying = snapshot();
+    QVERIFY(copying.gridVisible && !copying.pictureVisible && copying.progressVisible);
+    QVERIFY(!copying.scanEnabled && !copying.searchEnabled);
+    QVERIFY(!child<QPushButton>("Button_StartCopy")->isEnabled());
+  }
+
+  // Song grid and check marks ----------------------------------------------------------------------
+
+  void checkMarkAfterSortingLandsOnTheRowsSong() {
+    loadBrowseLibrary();
+    SongGridView* view = child<SongGridView>("GridView_songlist");
+    QHeaderView* header = view->horizontalHeader();
+    const int artist = M::col_str_artist;
+    QTest::mouseClick(
+        header->viewport(), Qt::LeftButton, {},
+        QPoint(header->sectionViewportPosition(artist) + header->sectionSize(artist) / 2, header->height() / 2));
+    QCOMPARE(grid()->sortColumn(), artist);
+    QCOMPARE(header->sortIndicatorSection(), artist);
+    // Descending: Zed's song, source index 4, is on top.
+    QCOMPARE(grid()->sourceIndex(0), 4);
+
+    // A click anywhere in the cell, on the box or beside it, inverts the mark once.
+    const QRect cell = view->visualRect(grid()->index(0, M::col_chk_copy));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(markedSongs(), QList<qint32>({4}));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 2, cell.center().y()));
+    QCOMPARE(markedSongs(), QList<qint32>());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 8, cell.center().y()));
+    QCOMPARE(markedSongs(), QList<qint32>({4}));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 8, cell.center().y()));
+    QCOMPARE(markedSongs(), QList<qint32>());
+    // Other cells leave the mark alone.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cellCentre(view, 0, M::col_str_title));
+    QCOMPARE(markedSongs(), QList<qint32>());
+    QCOMPARE(view->selectedRow(), 0);
+
+    // A click on the row-number column's header neither sorts nor moves the arrow.
+    const int nr = M::col_Inc_Nr;
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(nr) + header->sectionSize(nr) / 2, header->height() / 2));
+    QCOMPARE(header->sortIndicatorSection(), artist);
+    QCOMPARE(grid()->sourceIndex(0), 4);
+  }
+
+  void spaceKeyInvertsTheSelectedRowOnce() {
+    loadBrowseLibrary();
+    SongGridView* view = child<SongGridView>("GridView_songlist");
+    QTest::keyClick(view, Qt::Key_Space);
+    QCOMPARE(markedSongs(), QList<qint32>());
+
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cellCentre(view, 2, M::col_str_title));
+    QTest::keyClick(view, Qt::Key_Space);
+    QCOMPARE(markedSongs(), QList<qint32>({2}));
+    QCOMPARE(window_->statusText(), totalsText(11, QStringLiteral("12.00"), 1, QStringLiteral("1.00")));
+    QTest::keyClick(view, Qt::Key_Space);
+    QCOMPARE(markedSongs(), QList<qint32>());
+  }
+
+  void playlistListingASongTwice() {
+    loadBrowseLibrary();
+    clickRow("GridView_source", 1);
+    QCOMPARE(grid()->rows(), QList<qint32>({0, 2, 0}));
+    SongGridView* view = child<SongGridView>("GridView_songlist");
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cellCentre(view, 2, M::col_chk_copy));
+    QCOMPARE(markedSongs(), QList<qint32>({0}));
+    QVERIFY(grid()->copyMark(0));
+    // Both rows count.
+    QCOMPARE(window_->statusText(), totalsText(3, QStringLiteral("3.00"), 2, QStringLiteral("2.00")));
+  }
+
+  void gridMenuChecksByTheClickedRow() {
+    loadBrowseLibrary();
+    SongGridView* view = child<SongGridView>("GridView_songlist");
+    QMenu* menu = child<QMenu>("ElPopupMenu_songlist");
+
+    // From the keyboard the menu has nothing to offer.
+    QContextMenuEvent keyboard(QContextMenuEvent::Keyboard, QPoint(5, 5), view->viewport()->mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(view->viewport(), &keyboard);
+    QVERIFY(!menu->isVisible());
+
+    // Right click on Abe's second song (row 1).
+    rightClick(view, cellCentre(view, 1, M::col_str_title));
+    QTRY_VERIFY(menu->isVisible());
+    QAction* checkRoot = child<QAction>("gridpopmenu_checkroot");
+    QAction* byArtist = child<QAction>("gridpopmenu_checkallartist");
+    QCOMPARE(byArtist->text(), QStringLiteral("all from Artist \"Abe\""));
+    QCOMPARE(child<QAction>("gridpopmenu_uncheckallalbum")->text(), QStringLiteral("all from Album \"Awake\""));
+    QCOMPARE(child<QAction>("gridpopmenu_checkallgenre")->text(), QStringLiteral("all with Genre \"Pop\""));
+    QCOMPARE(child<QAction>("gridpopmenu_checkallsongname")->text(), QStringLiteral("all with Songname \"Abe Two\""));
+    QVERIFY(byArtist->isVisible());
+
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(checkRoot).center());
+    QMenu* checkMenu = checkRoot->menu();
+    QTRY_VERIFY(checkMenu->isVisible());
+    QTest::mouseClick(checkMenu, Qt::LeftButton, {}, checkMenu->actionGeometry(byArtist).center());
+    QTRY_VERIFY(!menu->isVisible());
+    QCOMPARE(markedSongs(), QList<qint32>({0, 1}));
+    QCOMPARE(window_->statusText(), totalsText(11, QStringLiteral("12.00"), 2, QStringLiteral("3.00")));
+    // Closed, the menu hides its items again.
+    QTRY_VERIFY(!byArtist->isVisible());
+
+    // A right click below the rows offers nothing.
+    clickRow("GridView_source", 2);
+    QCOMPARE(grid()->rowCount(), 2);
+    rightClick(view, QPoint(10, view->viewport()->height() - 3));
+    QCoreApplication::processEvents();
+    QVERIFY(!menu->isVisible());
+  }
+
+  void totalsAboveFourGigabytes() {
+    ITunesDBBuilder b;
+    for (qint32 id = 1; id <= 3; ++id)
+      b.addTrack({.id = id, .title = "Big", .location = ":iPod_Control:Music:F00:B.mp4", .sizeBytes = 2000000000});
+    addiPod(QStringLiteral("E"), QStringLiteral("MY IPOD"), b.build());
+    startWindow();
+    clickScan();
+    QCOMPARE(window_->statusText(), totalsText(3, QStringLiteral("5722.05"), 0, QStringLiteral("0.00")));
+    SongGridView* view = child<SongGridView>("GridView_songlist");
+    for (int row = 0; row < 3; ++row)
+      QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cellCentre(view, row, M::col_chk_copy));
+    QCOMPARE(window_->statusText(), totalsText(3, QStringLiteral("5722.05"), 3, QStringLiteral("5722.05")));
+  }
+
+  void sourceCheckQuestions_data() {
+    QTest::addColumn<int>("sourceRow");
+    QTest::addColumn<bool>("uncheckAll");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("playlist, uncheck all") << 2 << true << QStringLiteral("Uncheck all songs?");
+    QTest::newRow("playlist, do nothing") << 2 << false << QStringLiteral("Uncheck all songs?");
+    QTest::newRow("library, uncheck all") << 0 << true << QStringLiteral("Uncheck all playlists/songs?");
+    QTest::newRow("library, do nothing") << 0 << false << QStringLiteral("Uncheck all playlists/songs?");
+  }
+  void sourceCheckQuestions() {
+    QFETCH(int, sourceRow);
+    QFETCH(bool, uncheckAll);
+    QFETCH(QString, caption);
+    loadBrowseLibrary();
+    // Checking asks nothing and marks the rows shown.
+    clickRow("GridView_source", sourceRow, true);
+    QVERIFY(prompter_->shown().isEmpty());
+    const QList<qint32> shown = sourceRow == 0 ? allSongs() : QList<qint32>({0, 1});
+    QCOMPARE(markedSongs(), shown);
+    QVERIFY(app_->state.iPodPlaylists.at(sourceRow).ToCopy);
+    QCOMPARE(child<BrowseListView>("GridView_source")
+                 ->model()
+                 ->data(rowIndex("GridView_source", sourceRow, 0), Qt::CheckStateRole)
+                 .toInt(),
+             int(Qt::Checked));
+
+    prompter_->queueAnswers({uncheckAll});
+    clickRow("GridView_source", sourceRow, true);
+    QCOMPARE(prompter_->shown().size(), 1);
+    QCOMPARE(prompter_->shown().first().caption, caption);
+    QCOMPARE(prompter_->shown().first().buttons, QStringList({"Uncheck all", "Do nothing"}));
+    QVERIFY(!app_->state.iPodPlaylists.at(sourceRow).ToCopy);
+    QCOMPARE(markedSongs(), uncheckAll ? QList<qint32>() : shown);
+    if (sourceRow == 0) QCOMPARE(app_->state.iPodPlaylists.at(1).ToCopy, !uncheckAll);
+    QCOMPARE(window_->statusText().endsWith(QStringLiteral("%1 Songs (%2 MB) checked to copy.")
+                                                .arg(uncheckAll ? 0 : shown.size())
+                                                .arg(uncheckAll       ? QStringLiteral("0.00")
+                                                     : sourceRow == 0 ? QStringLiteral("12.00")
+                                                                      : QStringLiteral("3.00"))),
+             true);
+  }
+
+  // Browse lists -----------------------------------------------------------------------------------
+
+  void browseNarrowingKeepsOrDropsTheChoice() {
+    loadBrowseLibrary();
+    // Artists: All, Abe, Kim, Moe, Quasar, Zed. Genres: All, Jazz, Pop, Rock, Ska, Soul.
+    clickRow("GridView_artist", 1);
+    QCOMPARE(grid()->rows(), QList<qint32>({0, 1}));
+    clickRow("GridView_genre", 2);  // Pop: Abe keeps his row
+    QCOMPARE(rowTexts("GridView_artist"), QStringList({"All (2 Artists)", "Abe", "Zed"}));
+    QCOMPARE(selectedRow("GridView_artist"), 1);
+    QCOMPARE(grid()->rows(), QList<qint32>({1}));
+    clickRow("GridView_genre", 1);  // Jazz: no Abe, back to All
+    QCOMPARE(rowTexts("GridView_artist"), QStringList({"All (1 Artists)", "Moe"}));
+    QCOMPARE(selectedRow("GridView_artist"), 0);
+    QCOMPARE(grid()->rows(), QList<qint32>({3}));
+
+    // The album follows the same rule.
+    clickRow("GridView_genre", 0);
+    clickRow("GridView_album", rowTexts("GridView_album").indexOf(QStringLiteral("Awake")));
+    QCOMPARE(grid()->rows(), QList<qint32>({0, 1}));
+    clickRow("GridView_genre", 3);  // Rock still leads to Awake
+    QCOMPARE(rowTexts("GridView_album").at(selectedRow("GridView_album")), QStringLiteral("Awake"));
+    QCOMPARE(grid()->rows(), QList<qint32>({0}));
+    clickRow("GridView_genre", 5);  // Soul does not
+    QCOMPARE(selectedRow("GridView_album"), 0);
+
+    // A playlist puts every list back to All; the keyboard moves like a click.
+    clickRow("GridView_source", 2);
+    QCOMPARE(selectedRow("GridView_genre"), 0);
+    QCOMPARE(grid()->rows(), QList<qint32>({0, 1}));
+    BrowseListView* genres = child<BrowseListView>("GridView_genre");
+    QTest::keyClick(genres, Qt::Key_Down);
+    QCOMPARE(selectedRow("GridView_genre"), 1);
+    QCOMPARE(selectedRow("GridView_source"), 0);
+    QCOMPARE(grid()->rows(), QList<qint32>({3}));
+  }
+
+  // Search -----------------------------------------------------------------------------------------
+
+  void searchWithEachSwitch_data() {
+    QTest::addColumn<QString>("switchBox");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint32>("song");
+    QTest::newRow("song name") << "CheckBox_SearchSongname"
+                               << "tango" << 5;
+    QTest::newRow("artist") << "CheckBox_SearchArtist"
+                            << "QUASAR" << 6;
+    QTest::newRow("album") << "CheckBox_SearchAlbum"
+                           << "orb" << 7;
+    QTest::newRow("composer") << "CheckBox_SearchComposer"
+                              << "aydn" << 8;
+    QTest::newRow("genre") << "CheckBox_SearchGenre"
+                           << "ska" << 9;
+    QTest::newRow("comment") << "CheckBox_SearchComment"
+                             << "live t" << 10;
+  }
+  void searchWithEachSwitch() {
+    QFETCH(QString, switchBox);
+    QFETCH(QString, text);
+    QFETCH(qint32, song);
+    loadBrowseLibrary();
+    // A playlist shown: typing searches the whole library and chooses "Library".
+    clickRow("GridView_source", 1);
+    auto* field = child<QLineEdit>("Edit_Search");
+    QTest::keyClicks(field, text);
+    QCOMPARE(grid()->rows(), QList<qint32>({song}));
+    QCOMPARE(selectedRow("GridView_source"), 0);
+    QVERIFY(window_->statusText().startsWith(QStringLiteral(" Total 1 Songs (1.00 MB)")));
+
+    auto* box = child<QCheckBox>(switchBox.toLatin1().constData());
+    QVERIFY(box->isChecked());
+    QTest::mouseClick(box, Qt::LeftButton);
+    QVERIFY(!box->isChecked());
+    QCOMPARE(grid()->rowCount(), 0);
+    QCOMPARE(window_->statusText(), totalsText(0, QStringLiteral("0.00"), 0, QStringLiteral("0.00")));
+
+    // "X" empties the field, shows every song and leaves the cursor in the field.
+    QTest::mouseClick(child<QPushButton>("Button_Delete_Searchtext"), Qt::LeftButton);
+    QVERIFY(field->text().isEmpty());
+    QCOMPARE(grid()->rowCount(), 11);
+    QVERIFY(field->hasFocus());
+
+    // The switch is kept in the settings file and set on the next start.
+    window_.reset();
+    app_.reset();
+    app_ = std::make_unique<AppContext>(install_->info(), *prompter_);
+    startWindow();
+    QVERIFY(!child<QCheckBox>(switchBox.toLatin1().constData())->isChecked());
+    const QStringList others =
+        QStringList({"CheckBox_SearchSongname", "CheckBox_SearchArtist", "CheckBox_SearchAlbum",
+                     "CheckBox_SearchComposer", "CheckBox_SearchGenre", "CheckBox_SearchComment"});
+    for (const QString& other : others)
+      if (other != switchBox) QVERIFY2(child<QCheckBox>(other.toLatin1().constData())->isChecked(), qPrintable(other));
+  }
+
+  void browseClickClearsTheSearch() {
+    loadBrowseLibrary();
+    auto* field = child<QLineEdit>("Edit_Search");
+    QTest::keyClicks(field, QStringLiteral("plain"));
+    QCOMPARE(grid()->rowCount(), 5);
+    clickRow("GridView_artist", 1);
+    QVERIFY(field->text().isEmpty());
+    QCOMPARE(grid()->rows(), QList<qint32>({0, 1}));
+  }
+
+  // Status bars ------------------------------------------------------------------------------------
+
+  void pagesSwitchTheStatusText() {
+    loadBrowseLibrary();
+    const QString totals = totalsText(11, QStringLiteral("12.00"), 0, QStringLiteral("0.00"));
+    QCOMPARE(window_->statusText(), totals);
+    auto* modes = child<QTabWidget>("ElPageControl_AutoManuell");
+    modes->setCurrentIndex(0);
+    QCOMPARE(window_->statusText(), QStringLiteral("Press \"Start synchronization\" to start."));
+    modes->setCurrentIndex(1);
+    QCOMPARE(window_->statusText(), QStringLiteral("  Press \"Scan iPod\""));
+    auto* pages = child<QTabWidget>("ElPageControl_Main");
+    pages->setCurrentIndex(2);
+    QVERIFY(!child<QStatusBar>("StatusBar_Main")->isVisible());
+    QVERIFY(child<QStatusBar>("StatusBar_Leer")->isVisible());
+    pages->setCurrentIndex(1);
+    QVERIFY(child<QStatusBar>("StatusBar_Main")->isVisible());
+    // The next change of the view brings the totals back.
+    clickRow("GridView_genre", 0);
+    QCOMPARE(window_->statusText(), totals);
+  }
+
+ private:
+  QString addiPod(const QString& name, const QString& label, const QByteArray& database) {
+    const QString root = volumes_->addVolume(name, VolumeKind::Removable, label);
+    if (root.isEmpty() || !FakeVolumeLister::makeFolder(root, QStringLiteral("iPod_Control/Music")) ||
+        !FakeVolumeLister::makeFolder(root, QStringLiteral("iPod_Control/iTunes")))
+      qFatal("cannot make an iPod");
+    QFile file(root + QStringLiteral("/iPod_Control/iTunes/iTunesDB"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(database) != database.size()) qFatal("cannot write iTunesDB");
+    return root;
+  }
+
+  void startWindow() {
+    window_ = std::make_unique<MainWindow>(*app_, *prompter_, volumes_.get());
+    window_->start();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    child<QTabWidget>("ElPageControl_Main")->setCurrentIndex(1);
+    child<QTabWidget>("ElPageControl_AutoManuell")->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+  }
+
+  void loadBrowseLibrary() {
+    addiPod(QStringLiteral("E"), QStringLiteral("MY IPOD"), browseLibrary());
+    startWindow();
+    prompter_->queueShowAgain({true});
+    clickScan();
+    QCOMPARE(grid()->rowCount(), 11);
+    prompter_->clear();
+  }
+
+  void clickScan() {
+    QToolButton* button = scanButton();
+    // The left part of the button, away from a drop-down arrow.
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+    QCoreApplication::processEvents();
+  }
+
+  QToolButton* scanButton() const { return child<QToolButton>("ElPopupButton_Scanipod"); }
+  ManualPage* page() const { return child<ManualPage>("ManualPage"); }
+  SongGridModel* grid() const { return &page()->songGrid(); }
+
+  QModelIndex rowIndex(const char* list, int row, int column = -1) const {
+    const QAbstractItemModel* model = child<BrowseListView>(list)->model();
+    return model->index(row, column < 0 ? model->columnCount() - 1 : column);
+  }
+  void clickRow(const char* list, int row, bool inCheckColumn = false) {
+    BrowseListView* view = child<BrowseListView>(list);
+    const QRect cell = view->visualRect(rowIndex(list, row, inCheckColumn ? 0 : -1));
+    QVERIFY2(cell.isValid(), list);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+  }
+  int selectedRow(const char* list) const {
+    const QModelIndexList rows = child<BrowseListView>(list)->selectionModel()->selectedRows();
+    return rows.size() == 1 ? rows.first().row() : -1;
+  }
+  QStringList rowTexts(const char* list) const {
+    const QAbstractItemModel* model = child<BrowseListView>(list)->model();
+    QStringList texts;
+    for (int row = 0; row < model->rowCount(); ++row) texts << model->data(rowIndex(list, row)).toString();
+    return texts;
+  }
+  // A right click as the window system delivers it: the press, then the request for a context menu.
+  static void rightClick(SongGridView* view, const QPoint& pos) {
+    QTest::mouseClick(view->viewport(), Qt::RightButton, {}, pos);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, pos, view->viewport()->mapToGlobal(pos));
+    QCoreApplication::sendEvent(view->viewport(), &request);
+  }
+  static QPoint cellCentre(const SongGridView* view, int row, int column) {
+    return view->visualRect(view->model()->index(row, column)).center();
+  }
+
+  QList<qint32> markedSongs() const {
+    QList<qint32> marked;
+    for (qint32 s = 0; s < app_->state.iPodSongs.size(); ++s)
+      if (app_->state.iPodSongs.at(s).ToCopy) marked.append(s);
+    return marked;
+  }
+  QList<qint32> allSongs() const {
+    QList<qint32> all;
+    for (qint32 s = 0; s < app_->state.iPodSongs.size(); ++s) all.append(s);
+    return all;
+  }
+
+  Snapshot snapshot() const {
+    const QWidget* panel = child<QWidget>("Panel_Songs");
+    const QLabel* picture = child<QLabel>("Frame_Big_iPod_BMP_PleaseWait");
+    const QPoint centred(panel->width() / 2 - picture->width() / 2, panel->height() / 2 - picture->height() / 2);
+    return {child<QWidget>("GridView_songlist")->isVisible(),
+            picture->isVisible(),
+            child<QProgressBar>("ProgressBar_Main")->isVisible(),
+            scanButton()->isEnabled(),
+            child<QLineEdit>("Edit_Search")->isEnabled() && child<QWidget>("GridView_source")->isEnabled(),
+            picture->pos() - centred};
+  }
+
+  template <typename T>
+  T* child(const char* name) const {
+    T* found = window_->findChild<T*>(QLatin1String(name));
+    if (!found) qFatal("no child %s", name);
+    return found;
+  }
+
+  std::unique_ptr<Installation> install_;
+  std::unique_ptr<ScriptedPrompter> prompter_;
+  std::unique_ptr<FakeVolumeLister> volumes_;
+  std::unique_ptr<AppContext> app_;
+  std::unique_ptr<MainWindow> window_;
+};
+
+QTEST_MAIN(TestManualPage)
+#include "tst_manualpage.moc"
