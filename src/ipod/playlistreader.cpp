@@ -141,9 +141,8 @@ void ResolveMembers(PlaylistTable& playlists, const SongTable& songs) {
   for (TPlaylistInfo& playlist : playlists) {
     if (playlist.IsMaster) continue;
     for (TPlaylistItemInfo& item : playlist.Items) {
-      if (item.TrackID <= 0) continue;
-      const auto it = firstSongWithId.constFind(item.TrackID);
-      if (it != firstSongWithId.cend()) item.SongIndex = it.value();
+      const auto it = item.TrackID > 0 ? firstSongWithId.constFind(item.TrackID) : firstSongWithId.cend();
+      item.SongIndex = it != firstSongWithId.cend() ? it.value() : kNoSong;
     }
   }
 }

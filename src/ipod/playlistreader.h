@@ -7,8 +7,11 @@
 
 // Returns false on a missing or damaged playlist list, when it declares no playlists, and when the
 // header of the last playlist read was damaged.
+inline constexpr qint32 kNoSong = -1;
+
 bool ReadPlaylists(ParseContext& ctx, PlaylistTable& playlists);
 
 // Sets the SongIndex of every member of every regular playlist to the first song with its track
-// id. Members whose id is not positive or names no song keep SongIndex 0.
+// id. A member whose id is not positive or names no song gets kNoSong, which every list skips:
+// index 0 would show (and let the user tick) the first song of the library in its place.
 void ResolveMembers(PlaylistTable& playlists, const SongTable& songs);

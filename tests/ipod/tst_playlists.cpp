@@ -145,8 +145,8 @@ void TestPlaylists::members_data() {
   QTest::newRow("in member order") << QList<qint32>{30, 10, 20} << QList<int>{2, 0, 1};
   QTest::newRow("no items") << QList<qint32>{} << QList<int>{};
   QTest::newRow("a song listed twice") << QList<qint32>{20, 30, 20} << QList<int>{1, 2, 1};
-  // Ids naming no song keep index 0; the browser has to tell them from song 0 by their TrackID.
-  QTest::newRow("unknown, zero and negative ids") << QList<qint32>{99, 0, -10, 30} << QList<int>{0, 0, 0, 2};
+  // Ids naming no song get no song index, so that no list shows the first song in their place.
+  QTest::newRow("unknown, zero and negative ids") << QList<qint32>{99, 0, -10, 30} << QList<int>{-1, -1, -1, 2};
 }
 
 void TestPlaylists::members() {
