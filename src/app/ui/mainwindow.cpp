@@ -53,6 +53,7 @@ MainWindow::MainWindow(AppContext& app, Prompter& prompter, const VolumeLister* 
   resize(kWindowWidth, kWindowHeight);
   centreOnScreen();
   manualPage_->setSearchSwitchesFromSettings();
+  connect(ElTabSheet_Settings, &SettingsPage::settingsReset, manualPage_, &ManualPage::setSearchSwitchesFromSettings);
   setStatusText(app_.catalogue.text(Msg::StatusPressScaniPod));
   showTargetFolder(app_.settings.values().DestDir);
   ElPageControl_AutoManuell->setCurrentWidget(ElTabSheet_AutoSync);

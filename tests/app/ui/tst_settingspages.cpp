@@ -424,6 +424,7 @@ class TestSettingsPages : public QObject {
     s.writeBool(SettingsKey::SearchArtist, false);
     s.writeText(SettingsKey::DestDir, target.path());
     openImportPage();
+    QVERIFY(!child<QCheckBox>("CheckBox_SearchArtist")->isChecked());
     QSignalSpy reset(child<SettingsPage>("ElTabSheet_Settings"), &SettingsPage::settingsReset);
 
     prompter_->queueAnswers({true});
@@ -452,6 +453,8 @@ class TestSettingsPages : public QObject {
     QVERIFY(!child<QGroupBox>("ElGroupBox_PlaylistPrefix")->isVisible());
     QVERIFY(child<QLineEdit>("ElEdit_PlaylistPrefix")->text().isEmpty());
     QVERIFY(child<QCheckBox>("ElCheckBox_ImportRating")->isChecked());
+    // The library page's search switches follow at once.
+    QVERIFY(child<QCheckBox>("CheckBox_SearchArtist")->isChecked());
     QCOMPARE(child<QLineEdit>("ElFolderNameEdit_SettingsPTFolder")->text(), defaultDestDir());
     QCOMPARE(child<QStatusBar>("StatusBar_Main")->toolTip(), QStringLiteral("Target folder: ") + defaultDestDir());
   }
