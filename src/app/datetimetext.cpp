@@ -42,9 +42,13 @@ DateTimeRenderer::DateTimeRenderer(const QLocale& locale)
       timeFormat_(longTimeFormatWithoutZone(locale)) {}
 
 QString DateTimeRenderer::render(QDate date, QTime time, bool omitMidnight) const {
-  const QString dateText = locale_.toString(date, dateFormat_);
-  if (omitMidnight && time == QTime(0, 0)) return dateText;
-  return dateText + QLatin1Char(' ') + locale_.toString(time, timeFormat_);
+  auto day = dayTexts_.constFind(date.toJulianDay());
+  if (day == dayTexts_.cend()) day = dayTexts_.insert(date.toJulianDay(), locale_.toString(date, dateFormat_));
+  if (omitMidnight && time == QTime(0, 0)) return day.value();
+  auto clock = timeTexts_.constFind(time.msecsSinceStartOfDay());
+  if (clock == timeTexts_.cend())
+    clock = timeTexts_.insert(time.msecsSinceStartOfDay(), locale_.toString(time, timeFormat_));
+  return day.value() + QLatin1Char(' ') + clock.value();
 }
 
 QString renderDateTime(QDate date, QTime time, bool omitMidnight, const QLocale& locale) {

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QLocale>
 #include <QString>
 #include <QTime>
@@ -17,7 +18,8 @@ QString withoutTimeZone(const QString& timeFormat);
 // The locale's long time format without its time zone.
 QString longTimeFormatWithoutZone(const QLocale& locale);
 
-// Renders many dates with one locale, looking its formats up once (a load renders thousands).
+// Renders many dates with one locale, looking its formats up once and remembering each day's and
+// each time's text: a load renders tens of thousands of dates, most of them on a few days.
 class DateTimeRenderer {
  public:
   explicit DateTimeRenderer(const QLocale& locale = QLocale());
@@ -28,6 +30,8 @@ class DateTimeRenderer {
   QLocale locale_;
   QString dateFormat_;
   QString timeFormat_;
+  mutable QHash<qint64, QString> dayTexts_;
+  mutable QHash<int, QString> timeTexts_;
 };
 
 // Short date, one blank, long time. With omitMidnight set, a time of exactly 00:00:00 is left out
