@@ -63,3 +63,24 @@ bool FindDataSet(ParseContext& ctx, qint32 type) {
     return true;
   }
 }
+
+qint32 OpenRecordList(ParseContext& ctx, qint32 dataSetType, const char tag[4], Msg missingList,
+                      qint64 smallestRecord) {
+  if (!FindDataSet(ctx, dataSetType)) return -1;
+  const qint64 listPos = ctx.find(tag, ctx.DBPos);
+  if (listPos < 0) {
+    ctx.logText(missingList);
+    return -1;
+  }
+  qint32 declared = 0;
+  qint32 headerLength = 0;
+  try {
+    headerLength = ctx.buffer.int32At(listPos + 4);
+    declared = ctx.buffer.int32At(listPos + 8);
+  } catch (const RecordOutOfRange&) {
+    return -1;
+  }
+  if (headerLength <= 0 || declared < 0 || declared > (ctx.buffer.size() - listPos) / smallestRecord) return -1;
+  ctx.DBPos = listPos + headerLength;
+  return declared;
+}

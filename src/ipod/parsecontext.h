@@ -25,6 +25,12 @@ bool CheckDatabaseHeader(ParseContext& ctx);
 // just behind its header.
 bool FindDataSet(ParseContext& ctx, qint32 type);
 
+// Finds the data set of the given type and the list record (mhlt, mhlp) that opens it, and reads
+// how many records the list declares; DBPos ends just behind the list's header. Returns -1 when
+// either is missing (logging missingList for the list) or the list is damaged, including a count
+// of records that the rest of the file could not hold at smallestRecord bytes each.
+qint32 OpenRecordList(ParseContext& ctx, qint32 dataSetType, const char tag[4], Msg missingList, qint64 smallestRecord);
+
 // A record's stated header or total length that cannot be right: it would not move the cursor
 // forward or it reaches past the end of the file.
 inline bool lengthIsDamaged(const DBBuffer& buffer, qint64 position, qint32 length) {

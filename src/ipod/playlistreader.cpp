@@ -64,25 +64,10 @@ void readPlaylistContents(ParseContext& ctx, PlaylistRange range, qint32 objects
 }  // namespace
 
 bool ReadPlaylists(ParseContext& ctx, PlaylistTable& playlists) {
-  if (!FindDataSet(ctx, 2)) return false;
-  const qint64 listPos = ctx.find("mhlp", ctx.DBPos);
-  if (listPos < 0) {
-    ctx.logText(Msg::NoMhlpHeader);
-    return false;
-  }
-  qint32 declared = 0;
-  qint32 listHeaderLength = 0;
-  try {
-    listHeaderLength = ctx.buffer.int32At(listPos + 4);
-    declared = ctx.buffer.int32At(listPos + 8);
-  } catch (const RecordOutOfRange&) {
-    return false;
-  }
-  if (listHeaderLength <= 0 || declared < 0 || declared > (ctx.buffer.size() - listPos) / kSmallestPlaylistRecord)
-    return false;
+  const qint32 declared = OpenRecordList(ctx, 2, "mhlp", Msg::NoMhlpHeader, kSmallestPlaylistRecord);
+  if (declared < 0) return false;
   playlists.clear();
   playlists.resize(declared);
-  ctx.DBPos = listPos + listHeaderLength;
 
   bool result = false;
   for (qint32 row = 0; row < declared; ++row) {

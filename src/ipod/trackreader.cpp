@@ -51,17 +51,30 @@ bool readTrackObjects(ParseContext& ctx, qint64 trackEnd, TSingleSongInfo& song,
         const qint32 stringLength = ctx.buffer.int32At(pos + 28);
         const QString text = ctx.buffer.ReadString(end - stringLength, end - 1);
         switch (type) {
-          case TrackObject::Title: song.Title = text; break;
-          case TrackObject::Album: song.Album = text; break;
-          case TrackObject::Artist: song.Artist = text; break;
-          case TrackObject::Genre: song.Genre = text; break;
-          case TrackObject::Comment: song.Comment = text; break;
-          case TrackObject::Composer: song.Composer = text; break;
+          case TrackObject::Title:
+            song.Title = text;
+            break;
+          case TrackObject::Album:
+            song.Album = text;
+            break;
+          case TrackObject::Artist:
+            song.Artist = text;
+            break;
+          case TrackObject::Genre:
+            song.Genre = text;
+            break;
+          case TrackObject::Comment:
+            song.Comment = text;
+            break;
+          case TrackObject::Composer:
+            song.Composer = text;
+            break;
           case TrackObject::Location:
             song.FileName = locationFileName(text);
             song.iPodFile = locationToiPodFile(iPodRoot, text);
             break;
-          default: break;
+          default:
+            break;
         }
       }
       ctx.DBPos = end;
@@ -75,25 +88,10 @@ bool readTrackObjects(ParseContext& ctx, qint64 trackEnd, TSingleSongInfo& song,
 }  // namespace
 
 bool ReadTracks(ParseContext& ctx, SongTable& songs, const FieldRenderer& renderer, const QString& iPodRoot) {
-  if (!FindDataSet(ctx, 1)) return false;
-  const qint64 listPos = ctx.find("mhlt", ctx.DBPos);
-  if (listPos < 0) {
-    ctx.logText(Msg::NoMhltHeader);
-    return false;
-  }
-  qint32 declared = 0;
-  qint32 listHeaderLength = 0;
-  try {
-    listHeaderLength = ctx.buffer.int32At(listPos + 4);
-    declared = ctx.buffer.int32At(listPos + 8);
-  } catch (const RecordOutOfRange&) {
-    return false;
-  }
-  if (listHeaderLength <= 0 || declared < 0 || declared > (ctx.buffer.size() - listPos) / kSmallestTrackRecord)
-    return false;
+  const qint32 declared = OpenRecordList(ctx, 1, "mhlt", Msg::NoMhltHeader, kSmallestTrackRecord);
+  if (declared < 0) return false;
   songs.clear();
   songs.resize(declared);
-  ctx.DBPos = listPos + listHeaderLength;
 
   qint64 row = -1;
   bool error = true;
