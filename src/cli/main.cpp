@@ -11,6 +11,7 @@
 #include "app/log.h"
 #include "app/songliftstate.h"
 #include "cli/dump.h"
+#include "cli/streamprompter.h"
 
 namespace {
 constexpr int kExitUsage = 2;
@@ -56,5 +57,11 @@ int main(int argc, char** argv) {
   Log log(catalogue, info.logFile);
   log.loadFromFile();
   SongliftState state;
-  return runDump(state, catalogue, log, args.at(1), out, err);
+  const int exitCode = runDump(state, catalogue, log, args.at(1), out, err);
+  // As the window does at shutdown: a log that could not be written is reported, not lost silently.
+  if (log.LogNotSaved()) {
+    StreamPrompter prompter(err);
+    log.SaveLogReporting(prompter);
+  }
+  return exitCode;
 }
