@@ -1,7 +1,8 @@
 #include "app/inifile.h"
 
+#include "platform/atomicfile.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 const QByteArray kCrLf("\r\n");
@@ -52,16 +53,7 @@ QByteArray IniFile::toBytes() const {
   return out;
 }
 
-bool IniFile::save(const QString& path) const {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  const QByteArray bytes = toBytes();
-  if (file.write(bytes) != bytes.size()) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
-}
+bool IniFile::save(const QString& path) const { return replaceFileAtomically(path, toBytes()); }
 
 std::optional<std::pair<qsizetype, qsizetype>> IniFile::findSection(const QByteArray& section) const {
   for (qsizetype i = 0; i < lines_.size(); ++i) {

@@ -3,11 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QtEndian>
 
 #include "app/catalogue.h"
+#include "platform/atomicfile.h"
 #include "platform/prompter.h"
 
 namespace {
@@ -132,13 +132,7 @@ void Log::clearSyncMessages() {
 bool Log::writeFile() {
   written_.valid = false;
   const QByteArray bytes = fileBytes(lines_);
-  QSaveFile file(filePath_);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  if (file.write(bytes) != bytes.size()) {
-    file.cancelWriting();
-    return false;
-  }
-  if (!file.commit()) return false;
+  if (!replaceFileAtomically(filePath_, bytes)) return false;
   written_.size = bytes.size();
   rememberWrittenFile(bytes.first(qMin(kProbeBytes, bytes.size())), bytes.last(qMin(kProbeBytes, bytes.size())));
   return true;
