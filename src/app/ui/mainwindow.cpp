@@ -162,7 +162,7 @@ void MainWindow::start() {
   checkHelpFile();
   show();
   appendStartLines();
-  // INTEGRATION POINT: find the iTunes music folder.
+  // The last start-up step, finding the library's music folder, comes with the copy engine.
 }
 
 void MainWindow::bringToFront() {
