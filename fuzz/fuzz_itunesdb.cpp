@@ -71,9 +71,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ResolveMembers(playlists, songs);
   for (const TPlaylistInfo& p : playlists) {
     if (p.IsMaster) continue;
-    for (const TPlaylistItemInfo& item : p.Items)
-      if (item.SongIndex < 0 || (item.SongIndex >= songs.size() && !(item.SongIndex == 0 && songs.isEmpty())))
+    for (const TPlaylistItemInfo& item : p.Items) {
+      // A member either names a song with its own track id or is marked as naming none.
+      if (item.SongIndex == kNoSong) continue;
+      if (item.SongIndex < 0 || item.SongIndex >= songs.size() || songs[item.SongIndex].TrackID != item.TrackID)
         violated("member names no song");
+    }
   }
   return 0;
 }
