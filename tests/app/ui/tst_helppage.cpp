@@ -15,6 +15,7 @@
 #include "app/appcontext.h"
 #include "app/ui/mainwindow.h"
 #include "support/scriptedprompter.h"
+#include "support/testinstallation.h"
 
 namespace {
 // Collects the addresses the window asks the desktop to open, instead of starting a mail program.
@@ -41,13 +42,6 @@ QByteArray helpFileText() {
   return html + "</body></html>";
 }
 
-struct Installation {
-  QTemporaryDir dir;
-  AppInfo info() const {
-    return AppInfo::make(dir.filePath(QStringLiteral("program/songlift")), dir.filePath(QStringLiteral("config")),
-                         QStringLiteral("4.2.0.0"), QDateTime::currentDateTime());
-  }
-};
 }  // namespace
 
 class TestHelpPage : public QObject {
@@ -55,7 +49,7 @@ class TestHelpPage : public QObject {
 
  private slots:
   void init() {
-    install_.reset(new Installation);
+    install_.reset(new TestInstallation);
     QVERIFY(install_->dir.isValid());
     QVERIFY(QDir().mkpath(install_->dir.filePath(QStringLiteral("program"))));
     const AppInfo info = install_->info();
@@ -227,12 +221,10 @@ class TestHelpPage : public QObject {
   void openHelp() { child<QTabWidget>("ElPageControl_Main")->setCurrentWidget(child<QWidget>("ElTabSheet_Help")); }
   template <typename T>
   T* child(const char* name) const {
-    T* found = window_->findChild<T*>(QLatin1String(name));
-    if (!found) qFatal("no child %s", name);
-    return found;
+    return findNamedChild<T>(window_.get(), name);
   }
 
-  std::unique_ptr<Installation> install_;
+  std::unique_ptr<TestInstallation> install_;
   std::unique_ptr<ScriptedPrompter> prompter_;
   std::unique_ptr<AppContext> app_;
   std::unique_ptr<MainWindow> window_;

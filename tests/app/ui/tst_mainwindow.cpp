@@ -17,6 +17,7 @@
 #include "app/datetimetext.h"
 #include "app/ui/mainwindow.h"
 #include "support/scriptedprompter.h"
+#include "support/testinstallation.h"
 
 namespace {
 const QString kSeparator(79, QLatin1Char('-'));
@@ -39,18 +40,6 @@ QStringList logFileLines(const QString& path) {
 }
 
 // A program installed in <dir>/program with its settings under <dir>/config.
-struct Installation {
-  QTemporaryDir dir;
-  AppInfo info() const {
-    return AppInfo::make(dir.filePath(QStringLiteral("program/songlift")), dir.filePath(QStringLiteral("config")),
-                         QStringLiteral("4.2.0.0"), QDateTime::currentDateTime());
-  }
-  void installHelpFile() const {
-    QDir().mkpath(dir.filePath(QStringLiteral("program")));
-    QFile help(info().helpFile);
-    help.open(QIODevice::WriteOnly);
-  }
-};
 }  // namespace
 
 class TestMainWindow : public QObject {
@@ -58,7 +47,7 @@ class TestMainWindow : public QObject {
 
  private slots:
   void init() {
-    install_.reset(new Installation);
+    install_.reset(new TestInstallation);
     QVERIFY(install_->dir.isValid());
     install_->installHelpFile();
     prompter_.reset(new ScriptedPrompter);
@@ -239,12 +228,10 @@ class TestMainWindow : public QObject {
   }
   template <typename T>
   T* child(const char* name) const {
-    T* found = window_->findChild<T*>(QLatin1String(name));
-    if (!found) qFatal("no child %s", name);
-    return found;
+    return findNamedChild<T>(window_.get(), name);
   }
 
-  std::unique_ptr<Installation> install_;
+  std::unique_ptr<TestInstallation> install_;
   std::unique_ptr<ScriptedPrompter> prompter_;
   std::unique_ptr<AppContext> app_;
   std::unique_ptr<MainWindow> window_;

@@ -25,6 +25,7 @@
 #include "app/ui/mainwindow.h"
 #include "app/ui/settingspages.h"
 #include "support/scriptedprompter.h"
+#include "support/testinstallation.h"
 
 namespace {
 // The [Config] lines of the settings file, read without the code under test.
@@ -101,13 +102,6 @@ void answerFolderBrowser(const QString& folder, QString* openedAt = nullptr) {
 }
 
 // A program installed in <dir>/program with its settings under <dir>/config.
-struct Installation {
-  QTemporaryDir dir;
-  AppInfo info() const {
-    return AppInfo::make(dir.filePath(QStringLiteral("program/songlift")), dir.filePath(QStringLiteral("config")),
-                         QStringLiteral("4.2.0.0"), QDateTime::currentDateTime());
-  }
-};
 }  // namespace
 
 class TestSettingsPages : public QObject {
@@ -115,7 +109,7 @@ class TestSettingsPages : public QObject {
 
  private slots:
   void init() {
-    install_.reset(new Installation);
+    install_.reset(new TestInstallation);
     QVERIFY(install_->dir.isValid());
     QDir().mkpath(install_->dir.filePath(QStringLiteral("program")));
     QFile help(install_->info().helpFile);
@@ -504,12 +498,10 @@ class TestSettingsPages : public QObject {
   }
   template <typename T>
   T* child(const char* name) const {
-    T* found = window_->findChild<T*>(QLatin1String(name));
-    if (!found) qFatal("no child %s", name);
-    return found;
+    return findNamedChild<T>(window_.get(), name);
   }
 
-  std::unique_ptr<Installation> install_;
+  std::unique_ptr<TestInstallation> install_;
   std::unique_ptr<ScriptedPrompter> prompter_;
   std::unique_ptr<AppContext> app_;
   std::unique_ptr<MainWindow> window_;

@@ -24,6 +24,7 @@
 #include "support/fakevolumelister.h"
 #include "support/itunesdbbuilder.h"
 #include "support/scriptedprompter.h"
+#include "support/testinstallation.h"
 
 using M = SongGridModel;
 
@@ -74,18 +75,6 @@ QByteArray oneSongLibrary(const char* title) {
 }
 
 // A program installed in <dir>/program with its settings under <dir>/config.
-struct Installation {
-  QTemporaryDir dir;
-  AppInfo info() const {
-    return AppInfo::make(dir.filePath(QStringLiteral("program/songlift")), dir.filePath(QStringLiteral("config")),
-                         QStringLiteral("4.2.0.0"), QDateTime::currentDateTime());
-  }
-  void installHelpFile() const {
-    QDir().mkpath(dir.filePath(QStringLiteral("program")));
-    QFile help(info().helpFile);
-    help.open(QIODevice::WriteOnly);
-  }
-};
 
 // What the page showed at one moment of a run.
 struct Snapshot {
@@ -103,7 +92,7 @@ class TestManualPage : public QObject {
 
  private slots:
   void init() {
-    install_ = std::make_unique<Installation>();
+    install_ = std::make_unique<TestInstallation>();
     QVERIFY(install_->dir.isValid());
     install_->installHelpFile();
     prompter_ = std::make_unique<ScriptedPrompter>();
@@ -677,12 +666,10 @@ class TestManualPage : public QObject {
 
   template <typename T>
   T* child(const char* name) const {
-    T* found = window_->findChild<T*>(QLatin1String(name));
-    if (!found) qFatal("no child %s", name);
-    return found;
+    return findNamedChild<T>(window_.get(), name);
   }
 
-  std::unique_ptr<Installation> install_;
+  std::unique_ptr<TestInstallation> install_;
   std::unique_ptr<ScriptedPrompter> prompter_;
   std::unique_ptr<FakeVolumeLister> volumes_;
   std::unique_ptr<AppContext> app_;
