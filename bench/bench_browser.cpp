@@ -13,6 +13,7 @@
 #include "browser/songgridmenu.h"
 #include "browser/songgridmodel.h"
 #include "browser/statustotals.h"
+#include "support/englishcatalogue.h"
 #include "support/recordingrunview.h"
 #include "support/scriptedprompter.h"
 #include "support/songtablebuilder.h"
@@ -21,25 +22,17 @@ namespace {
 
 constexpr int kSongs = 50000;
 
-const Catalogue& catalogue() {
-  static const Catalogue c = [] {
-    Catalogue loaded;
-    loaded.load(QStringLiteral("ENG"), QStringLiteral("4.2"));
-    return loaded;
-  }();
-  return c;
-}
-
 // The window's pieces around the grid, without the window.
 struct Browser {
   explicit Browser(int songCount)
       : songs(syntheticLibrary(songCount)),
-        log(catalogue(), dir.filePath(QStringLiteral("songlift4.log"))),
-        settings(catalogue(), log, prompter, dir.filePath(QStringLiteral("songlift4.ini")), QStringLiteral("4.2")),
-        grid(songs, catalogue()),
-        menu(catalogue()),
-        totals(grid, catalogue(), view),
-        marks(grid, playlists, menu, totals, catalogue(), prompter, settings) {
+        log(englishCatalogue(), dir.filePath(QStringLiteral("songlift4.log"))),
+        settings(englishCatalogue(), log, prompter, dir.filePath(QStringLiteral("songlift4.ini")),
+                 QStringLiteral("4.2")),
+        grid(songs, englishCatalogue()),
+        menu(englishCatalogue()),
+        totals(grid, englishCatalogue(), view),
+        marks(grid, playlists, menu, totals, englishCatalogue(), prompter, settings) {
     grid.FillSongGrid(false);
   }
 

@@ -25,21 +25,13 @@
 #include "ipod/parsecontext.h"
 #include "ipod/playlistreader.h"
 #include "ipod/trackreader.h"
+#include "support/englishcatalogue.h"
 #include "support/itunesdbbuilder.h"
 #include "support/scriptedprompter.h"
 
 namespace {
 
 constexpr int kSongsPerPlaylist = 250;
-
-const Catalogue& catalogue() {
-  static const Catalogue c = [] {
-    Catalogue loaded;
-    loaded.load(QStringLiteral("ENG"), QStringLiteral("4.2"));
-    return loaded;
-  }();
-  return c;
-}
 
 QTemporaryDir& scratch() {
   static QTemporaryDir dir;
@@ -93,11 +85,11 @@ QString databaseFile(int songs) {
 }
 
 struct Loader {
-  Log log{catalogue(), scratch().filePath(QStringLiteral("songlift4.log"))};
+  Log log{englishCatalogue(), scratch().filePath(QStringLiteral("songlift4.log"))};
   ScriptedPrompter prompter;
   RunView view;
   SongliftState state;
-  iPodLibraryLoader loader{state, catalogue(), log, prompter, view};
+  iPodLibraryLoader loader{state, englishCatalogue(), log, prompter, view};
 };
 
 void BM_ReadBytes(benchmark::State& state) {
@@ -142,11 +134,11 @@ void BM_Parse(benchmark::State& state) {
     return;
   }
   const QByteArray bytes = file.readAll();
-  Log log(catalogue(), scratch().filePath(QStringLiteral("songlift4.log")));
+  Log log(englishCatalogue(), scratch().filePath(QStringLiteral("songlift4.log")));
   RunView view;
   const FieldRenderer renderer;
   for (auto _ : state) {
-    ParseContext ctx{DBBuffer(bytes), 0, catalogue(), log, view};
+    ParseContext ctx{DBBuffer(bytes), 0, englishCatalogue(), log, view};
     SongTable songTable;
     PlaylistTable playlists;
     const bool ok = CheckDatabaseHeader(ctx) && ReadTracks(ctx, songTable, renderer, QStringLiteral("/media/ipod")) &&

@@ -8,6 +8,7 @@
 
 #include "app/catalogue.h"
 #include "app/log.h"
+#include "support/englishcatalogue.h"
 #include "support/scriptedprompter.h"
 
 namespace {
@@ -16,15 +17,6 @@ constexpr int kAppendedLines = 10000;
 
 QString logLine(int i) {
   return QStringLiteral("   Copied: Artist %1 - Song title number %1 (Album %2).mp3").arg(i).arg(i / 12);
-}
-
-const Catalogue& catalogue() {
-  static const Catalogue c = [] {
-    Catalogue loaded;
-    loaded.load(QStringLiteral("ENG"), QStringLiteral("4.2"));
-    return loaded;
-  }();
-  return c;
 }
 
 // A log file of `count` lines as an earlier start left it, loaded and brought up to date once.
@@ -36,7 +28,7 @@ std::unique_ptr<Log> earlierLog(const QString& path, int count) {
   if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return nullptr;
   f.write(Log::fileBytes(lines));
   f.close();
-  auto log = std::make_unique<Log>(catalogue(), path);
+  auto log = std::make_unique<Log>(englishCatalogue(), path);
   log->loadFromFile();
   log->AppendLog(QStringLiteral("-------------------------------------------------------------------------------"));
   return log;
