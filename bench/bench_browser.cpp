@@ -6,13 +6,13 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "app/catalogue.h"
-#include "app/log.h"
-#include "app/settings.h"
 #include "browser/checkmarks.h"
 #include "browser/songgridmenu.h"
 #include "browser/songgridmodel.h"
 #include "browser/statustotals.h"
+#include "core/catalogue.h"
+#include "core/log.h"
+#include "core/settings.h"
 #include "support/englishcatalogue.h"
 #include "support/recordingrunview.h"
 #include "support/scriptedprompter.h"

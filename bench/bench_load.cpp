@@ -16,10 +16,10 @@
 #include <map>
 #include <memory>
 
-#include "app/catalogue.h"
-#include "app/log.h"
-#include "app/runview.h"
-#include "app/songliftstate.h"
+#include "core/catalogue.h"
+#include "core/log.h"
+#include "core/runview.h"
+#include "core/songliftstate.h"
 #include "ipod/fieldrendering.h"
 #include "ipod/itunesdbloader.h"
 #include "ipod/parsecontext.h"

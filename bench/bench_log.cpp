@@ -6,8 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "app/catalogue.h"
-#include "app/log.h"
+#include "core/catalogue.h"
+#include "core/log.h"
 #include "support/englishcatalogue.h"
 #include "support/scriptedprompter.h"
 

@@ -7,14 +7,14 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "app/catalogue.h"
-#include "app/log.h"
-#include "app/runview.h"
-#include "app/settings.h"
 #include "browser/browser.h"
 #include "browser/search.h"
 #include "browser/songgridmodel.h"
 #include "browser/statustotals.h"
+#include "core/catalogue.h"
+#include "core/log.h"
+#include "core/runview.h"
+#include "core/settings.h"
 #include "support/scriptedprompter.h"
 #include "support/songtablebuilder.h"
 

@@ -14,9 +14,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/catalogue.h"
-#include "app/log.h"
-#include "app/runview.h"
+#include "core/catalogue.h"
+#include "core/log.h"
+#include "core/runview.h"
 #include "ipod/fieldrendering.h"
 #include "ipod/parsecontext.h"
 #include "ipod/playlistreader.h"

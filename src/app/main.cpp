@@ -1,11 +1,11 @@
 #include <QApplication>
 #include <QDateTime>
 
-#include "app/appcontext.h"
-#include "app/appinfo.h"
 #include "app/singleinstance.h"
 #include "app/ui/mainwindow.h"
 #include "app/ui/qmessageboxprompter.h"
+#include "core/appcontext.h"
+#include "core/appinfo.h"
 
 #ifdef Q_OS_WIN
 #include "app/oscheck.h"

@@ -3,7 +3,7 @@
 #ifdef Q_OS_WIN
 #include <windows.h>
 
-#include "app/catalogue.h"
+#include "core/catalogue.h"
 
 namespace {
 bool readVersion(OSVERSIONINFOW& version) {

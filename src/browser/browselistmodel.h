@@ -6,7 +6,7 @@
 #include <QAbstractTableModel>
 #include <QStringList>
 
-#include "app/catalogue.h"
+#include "core/catalogue.h"
 
 class BrowseListModel : public QAbstractTableModel {
   Q_OBJECT

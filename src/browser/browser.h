@@ -14,7 +14,7 @@
 
 #include "browser/browselistmodel.h"
 #include "browser/sourcelistmodel.h"
-#include "ipod/songmodel.h"
+#include "core/songmodel.h"
 
 class Catalogue;
 class Search;

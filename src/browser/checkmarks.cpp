@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "app/catalogue.h"
-#include "app/settings.h"
 #include "browser/songgridmodel.h"
 #include "browser/statustotals.h"
+#include "core/catalogue.h"
+#include "core/settings.h"
 #include "platform/prompter.h"
 
 namespace {

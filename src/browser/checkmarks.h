@@ -7,7 +7,7 @@
 #include <QObject>
 
 #include "browser/songgridmenu.h"
-#include "ipod/songmodel.h"
+#include "core/songmodel.h"
 
 class Catalogue;
 class Prompter;

@@ -3,7 +3,7 @@
 #include <QDate>
 #include <QTime>
 
-#include "app/datetimetext.h"
+#include "core/datetimetext.h"
 
 namespace {
 constexpr double kMsecsPerDay = 86400000.0;

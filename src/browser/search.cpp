@@ -3,10 +3,10 @@
 #include <QChar>
 #include <array>
 
-#include "app/settings.h"
 #include "browser/browser.h"
 #include "browser/songgridmodel.h"
 #include "browser/statustotals.h"
+#include "core/settings.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringView>
 
-#include "ipod/songmodel.h"
+#include "core/songmodel.h"
 
 class Browser;
 class Settings;

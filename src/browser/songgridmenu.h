@@ -7,7 +7,7 @@
 #include <QString>
 #include <array>
 
-#include "app/catalogue.h"
+#include "core/catalogue.h"
 
 class SongGridModel;
 

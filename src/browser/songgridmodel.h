@@ -11,8 +11,8 @@
 #include <QString>
 #include <array>
 
-#include "app/catalogue.h"
-#include "ipod/songmodel.h"
+#include "core/catalogue.h"
+#include "core/songmodel.h"
 
 class SongGridModel : public QAbstractTableModel {
   Q_OBJECT

@@ -1,6 +1,6 @@
 #include "browser/sourcelistmodel.h"
 
-#include "app/catalogue.h"
+#include "core/catalogue.h"
 
 SourceListModel::SourceListModel(PlaylistTable& playlists, const Catalogue& catalogue, QObject* parent)
     : QAbstractTableModel(parent), playlists_(playlists), catalogue_(catalogue) {}

@@ -10,7 +10,7 @@
 #include <QAbstractTableModel>
 #include <QStringList>
 
-#include "ipod/songmodel.h"
+#include "core/songmodel.h"
 
 class Catalogue;
 

@@ -1,8 +1,8 @@
 #include "browser/statustotals.h"
 
-#include "app/catalogue.h"
-#include "app/runview.h"
 #include "browser/songgridmodel.h"
+#include "core/catalogue.h"
+#include "core/runview.h"
 
 QString megabytesText(qint64 bytes, const QLocale& locale) {
   const double megabytes = double(bytes) / 1024.0 / 1024.0;

@@ -4,12 +4,12 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include "app/catalogue.h"
-#include "app/log.h"
-#include "app/runview.h"
-#include "app/songliftstate.h"
 #include "cli/jsonlines.h"
 #include "cli/streamprompter.h"
+#include "core/catalogue.h"
+#include "core/log.h"
+#include "core/runview.h"
+#include "core/songliftstate.h"
 #include "ipod/itunesdbloader.h"
 
 namespace {

@@ -5,13 +5,13 @@
 #include <QDir>
 #include <QTextStream>
 
-#include "app/appcontext.h"
-#include "app/appinfo.h"
-#include "app/catalogue.h"
-#include "app/log.h"
-#include "app/songliftstate.h"
 #include "cli/dump.h"
 #include "cli/streamprompter.h"
+#include "core/appcontext.h"
+#include "core/appinfo.h"
+#include "core/catalogue.h"
+#include "core/log.h"
+#include "core/songliftstate.h"
 
 namespace {
 constexpr int kExitUsage = 2;

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QTime>
 
-#include "app/datetimetext.h"
+#include "core/datetimetext.h"
 
 class FieldRenderer {
  public:

@@ -4,8 +4,8 @@
 #include <QFileInfo>
 #include <algorithm>
 
-#include "app/catalogue.h"
-#include "app/songliftstate.h"
+#include "core/catalogue.h"
+#include "core/songliftstate.h"
 #include "platform/prompter.h"
 #include "platform/volumelister.h"
 

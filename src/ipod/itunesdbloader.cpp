@@ -4,11 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "app/catalogue.h"
-#include "app/datetimetext.h"
-#include "app/log.h"
-#include "app/runview.h"
-#include "app/songliftstate.h"
+#include "core/catalogue.h"
+#include "core/datetimetext.h"
+#include "core/log.h"
+#include "core/runview.h"
+#include "core/songliftstate.h"
 #include "ipod/fieldrendering.h"
 #include "ipod/parsecontext.h"
 #include "ipod/playlistreader.h"

@@ -2,9 +2,9 @@
 // What the record readers of one load share: the database bytes, the cursor DBPos that every
 // search starts from, and where they report (log, message pumping).
 
-#include "app/catalogue.h"
-#include "app/log.h"
-#include "app/runview.h"
+#include "core/catalogue.h"
+#include "core/log.h"
+#include "core/runview.h"
 #include "ipod/dbbuffer.h"
 
 struct ParseContext {

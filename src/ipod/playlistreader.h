@@ -2,8 +2,8 @@
 // Reads the playlist list data set into the playlist table, continuing from where the track reader
 // left the cursor, and resolves playlist members to songs.
 
+#include "core/songmodel.h"
 #include "ipod/parsecontext.h"
-#include "ipod/songmodel.h"
 
 // Returns false on a missing or damaged playlist list, when it declares no playlists, and when the
 // header of the last playlist read was damaged.

@@ -2,8 +2,8 @@
 // Reads the track list data set into the song table, starting at the cursor left by the header
 // check and leaving it behind the last track read.
 
+#include "core/songmodel.h"
 #include "ipod/parsecontext.h"
-#include "ipod/songmodel.h"
 
 class FieldRenderer;
 

@@ -3,10 +3,10 @@
 #include <QTest>
 #include <memory>
 
-#include "app/catalogue.h"
 #include "browser/browser.h"
 #include "browser/songgridmodel.h"
 #include "browser/statustotals.h"
+#include "core/catalogue.h"
 #include "support/recordingrunview.h"
 #include "support/songtablebuilder.h"
 

@@ -2,8 +2,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "app/catalogue.h"
 #include "browser/songgridmodel.h"
+#include "core/catalogue.h"
 #include "ipod/fieldrendering.h"
 #include "support/songtablebuilder.h"
 

@@ -1,10 +1,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "app/catalogue.h"
 #include "browser/displaystate.h"
 #include "browser/songgridmodel.h"
 #include "browser/statustotals.h"
+#include "core/catalogue.h"
 #include "support/recordingrunview.h"
 #include "support/songtablebuilder.h"
 

@@ -3,10 +3,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/catalogue.h"
-#include "app/log.h"
-#include "app/runview.h"
-#include "app/songliftstate.h"
+#include "core/catalogue.h"
+#include "core/log.h"
+#include "core/runview.h"
+#include "core/songliftstate.h"
 #include "ipod/ipodscan.h"
 #include "ipod/itunesdbloader.h"
 #include "support/fakevolumelister.h"

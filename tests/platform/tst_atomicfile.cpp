@@ -4,8 +4,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/catalogue.h"
-#include "app/log.h"
+#include "core/catalogue.h"
+#include "core/log.h"
 #include "platform/atomicfile.h"
 
 // Whole-file replacement on a full disk: a small tmpfs filled to the last block. Mounting needs

@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/catalogue.h"
+#include "core/catalogue.h"
 #include "ipod/ipodscan.h"
 #include "platform/linuxvolumelister.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // The English catalogue, loaded once per program, for benchmarks that need texts but no start-up.
 
-#include "app/catalogue.h"
+#include "core/catalogue.h"
 
 const Catalogue& englishCatalogue();

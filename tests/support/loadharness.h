@@ -7,9 +7,9 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "app/catalogue.h"
-#include "app/log.h"
-#include "app/songliftstate.h"
+#include "core/catalogue.h"
+#include "core/log.h"
+#include "core/songliftstate.h"
 #include "ipod/itunesdbloader.h"
 #include "support/itunesdbbuilder.h"
 #include "support/recordingrunview.h"

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "app/runview.h"
+#include "core/runview.h"
 
 class RecordingRunView : public RunView {
  public:

@@ -4,7 +4,7 @@
 #include <QLocale>
 #include <QString>
 
-#include "ipod/songmodel.h"
+#include "core/songmodel.h"
 
 // One song with the fields the browser reads; numbers are rendered the way a load renders them.
 struct SongSpec {

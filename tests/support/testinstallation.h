@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QTemporaryDir>
 
-#include "app/appinfo.h"
+#include "core/appinfo.h"
 
 struct TestInstallation {
   QTemporaryDir dir;

@@ -7,9 +7,9 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "app/catalogue.h"
-#include "app/log.h"
 #include "app/ui/displaytext.h"
+#include "core/catalogue.h"
+#include "core/log.h"
 
 namespace {
 constexpr int kTopPanelHeight = 79;

@@ -16,11 +16,11 @@
 #include <QVBoxLayout>
 #include <functional>
 
-#include "app/appinfo.h"
-#include "app/catalogue.h"
 #include "app/makercontact.h"
 #include "app/rtftext.h"
 #include "app/ui/displaytext.h"
+#include "core/appinfo.h"
+#include "core/catalogue.h"
 #include "platform/prompter.h"
 
 namespace {

@@ -13,15 +13,15 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "app/appcontext.h"
-#include "app/datetimetext.h"
-#include "app/drivespace.h"
 #include "app/ui/autosyncpage.h"
 #include "app/ui/helppage.h"
 #include "app/ui/logpage.h"
 #include "app/ui/settingspages.h"
 #include "app/ui/welcomepage.h"
 #include "browser/ui/manualpage.h"
+#include "core/appcontext.h"
+#include "core/datetimetext.h"
+#include "platform/drivespace.h"
 #include "platform/prompter.h"
 
 namespace {

@@ -19,9 +19,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "app/catalogue.h"
-#include "app/settings.h"
 #include "app/ui/displaytext.h"
+#include "core/catalogue.h"
+#include "core/settings.h"
 #include "platform/prompter.h"
 
 namespace {

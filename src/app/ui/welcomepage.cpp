@@ -3,8 +3,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/catalogue.h"
 #include "app/ui/displaytext.h"
+#include "core/catalogue.h"
 
 namespace {
 const QLatin1String kLineBreak("\r\n");

@@ -16,7 +16,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/appcontext.h"
 #include "browser/browser.h"
 #include "browser/checkmarks.h"
 #include "browser/songgridmodel.h"
@@ -24,6 +23,7 @@
 #include "browser/ui/browselistview.h"
 #include "browser/ui/songgridview.h"
 #include "browser/ui/windowrunview.h"
+#include "core/appcontext.h"
 #include "ipod/itunesdbloader.h"
 #include "platform/linuxvolumelister.h"
 

@@ -9,7 +9,7 @@
 #include <QObject>
 #include <functional>
 
-#include "app/runview.h"
+#include "core/runview.h"
 
 class QProgressBar;
 class QWidget;

@@ -12,8 +12,8 @@
 #include <QTextBrowser>
 #include <QTextEdit>
 
-#include "app/appcontext.h"
 #include "app/ui/mainwindow.h"
+#include "core/appcontext.h"
 #include "support/scriptedprompter.h"
 #include "support/testinstallation.h"
 

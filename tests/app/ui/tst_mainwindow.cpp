@@ -13,9 +13,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/appcontext.h"
-#include "app/datetimetext.h"
 #include "app/ui/mainwindow.h"
+#include "core/appcontext.h"
+#include "core/datetimetext.h"
 #include "support/scriptedprompter.h"
 #include "support/testinstallation.h"
 

@@ -21,9 +21,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/appcontext.h"
 #include "app/ui/mainwindow.h"
 #include "app/ui/settingspages.h"
+#include "core/appcontext.h"
 #include "support/scriptedprompter.h"
 #include "support/testinstallation.h"
 

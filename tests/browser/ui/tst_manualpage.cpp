@@ -15,12 +15,12 @@
 #include <QToolButton>
 #include <memory>
 
-#include "app/appcontext.h"
 #include "app/ui/mainwindow.h"
 #include "browser/songgridmodel.h"
 #include "browser/ui/browselistview.h"
 #include "browser/ui/manualpage.h"
 #include "browser/ui/songgridview.h"
+#include "core/appcontext.h"
 #include "support/fakevolumelister.h"
 #include "support/itunesdbbuilder.h"
 #include "support/scriptedprompter.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The program's process-wide records, owned by the application and passed by reference.
 
-#include "ipod/songmodel.h"
+#include "core/songmodel.h"
 
 struct SongliftState {
   // Mount root of the selected iPod; "0" while no iPod has been selected.

@@ -1,4 +1,4 @@
-#include "app/settings.h"
+#include "core/settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,9 +7,9 @@
 #include <optional>
 #include <variant>
 
-#include "app/catalogue.h"
-#include "app/inifile.h"
-#include "app/log.h"
+#include "core/catalogue.h"
+#include "core/inifile.h"
+#include "core/log.h"
 #include "platform/prompter.h"
 
 namespace {

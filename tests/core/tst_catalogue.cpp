@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "app/catalogue.h"
+#include "core/catalogue.h"
 
 Q_DECLARE_METATYPE(Msg)
 

@@ -1,4 +1,4 @@
-#include "app/datetimetext.h"
+#include "core/datetimetext.h"
 
 namespace {
 

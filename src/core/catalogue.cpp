@@ -1,4 +1,4 @@
-#include "app/catalogue.h"
+#include "core/catalogue.h"
 
 namespace {
 struct Entry {
@@ -7,7 +7,7 @@ struct Entry {
 };
 constexpr Entry kEnglish[] = {
 #define SL_TEXT(id, text) {Msg::id, text},
-#include "app/catalogue_texts.h"
+#include "core/catalogue_texts.h"
 #undef SL_TEXT
 };
 }  // namespace

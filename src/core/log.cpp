@@ -1,4 +1,4 @@
-#include "app/log.h"
+#include "core/log.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,7 +6,7 @@
 #include <QStringDecoder>
 #include <QtEndian>
 
-#include "app/catalogue.h"
+#include "core/catalogue.h"
 #include "platform/atomicfile.h"
 #include "platform/prompter.h"
 

@@ -1,8 +1,8 @@
-#include "copy/filenameschemes.h"
+#include "core/filenameschemes.h"
 
 #include <QtGlobal>
 
-#include "app/catalogue.h"
+#include "core/catalogue.h"
 
 namespace {
 struct Preset {

@@ -3,11 +3,11 @@
 // names and paths of this run, the process-wide records, the message catalogue, the log and the
 // settings. Constructing it runs the start-up steps that need no window.
 
-#include "app/appinfo.h"
-#include "app/catalogue.h"
-#include "app/log.h"
-#include "app/settings.h"
-#include "app/songliftstate.h"
+#include "core/appinfo.h"
+#include "core/catalogue.h"
+#include "core/log.h"
+#include "core/settings.h"
+#include "core/songliftstate.h"
 
 class Prompter;
 

@@ -7,7 +7,7 @@
 #include <QLatin1StringView>
 #include <QString>
 
-#include "copy/filenameschemes.h"
+#include "core/filenameschemes.h"
 
 class Catalogue;
 class IniFile;

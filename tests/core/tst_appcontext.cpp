@@ -3,7 +3,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/appcontext.h"
+#include "core/appcontext.h"
 #include "support/scriptedprompter.h"
 
 namespace {

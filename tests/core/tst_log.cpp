@@ -5,8 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/catalogue.h"
-#include "app/log.h"
+#include "core/catalogue.h"
+#include "core/log.h"
 #include "support/scriptedprompter.h"
 
 namespace {

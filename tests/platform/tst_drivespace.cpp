@@ -3,7 +3,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/drivespace.h"
+#include "platform/drivespace.h"
 
 class TestDriveSpace : public QObject {
   Q_OBJECT

@@ -7,7 +7,7 @@
 
 enum class Msg : int {
 #define SL_TEXT(id, text) id,
-#include "app/catalogue_texts.h"
+#include "core/catalogue_texts.h"
 #undef SL_TEXT
   ProgramNameAndVersion,  // computed at load: program name, one blank, version text
   Count

@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "app/datetimetext.h"
+#include "core/datetimetext.h"
 
 class TestDateTimeText : public QObject {
   Q_OBJECT

@@ -1,4 +1,4 @@
-#include "app/drivespace.h"
+#include "platform/drivespace.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "app/appcontext.h"
+#include "core/appcontext.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,10 +3,10 @@
 #include <QTest>
 #include <memory>
 
-#include "app/catalogue.h"
-#include "app/log.h"
-#include "app/settings.h"
-#include "copy/filenameschemes.h"
+#include "core/catalogue.h"
+#include "core/filenameschemes.h"
+#include "core/log.h"
+#include "core/settings.h"
 #include "support/scriptedprompter.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "ipod/songmodel.h"
+#include "core/songmodel.h"
 
 TSingleSongInfo makeExampleSong() {
   TSingleSongInfo song;

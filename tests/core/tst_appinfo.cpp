@@ -1,7 +1,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include "app/appinfo.h"
+#include "core/appinfo.h"
 
 class TestAppInfo : public QObject {
   Q_OBJECT
