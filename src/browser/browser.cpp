@@ -6,7 +6,6 @@
 #include <numeric>
 #include <string_view>
 
-#include "browser/search.h"
 #include "browser/songgridmodel.h"
 #include "browser/statustotals.h"
 
@@ -44,9 +43,7 @@ Browser::Browser(SongTable& songs, PlaylistTable& playlists, SongGridModel& grid
       albumList_(BrowseListModel::Kind::Album, catalogue),
       collator_(userCollator()) {}
 
-Browser::~Browser() {
-  if (search_) search_->browserDestroyed();
-}
+Browser::~Browser() = default;
 
 // Loading --------------------------------------------------------------------------------------------
 
@@ -251,10 +248,10 @@ void Browser::refillAlbumList() {
 
 void Browser::GridView_BrowseListboxesMouseDown(BrowseList list, int row, bool inCheckColumn) {
   if (QCoreApplication::instance()) QCoreApplication::processEvents();
-  if (search_ && !search_->text().isEmpty()) {
-    // Clearing the text shows all songs; with the flags set it leaves the lists as they are.
+  if (clearSearch_) {
+    // Clearing a text shows all songs; with the flags set it leaves the lists as they are.
     setListsFull(true);
-    search_->Edit_SearchChange(QString());
+    clearSearch_();
   }
   setListsFull(false);
 

@@ -10,6 +10,8 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "browser/browselistmodel.h"
@@ -17,7 +19,6 @@
 #include "core/songmodel.h"
 
 class Catalogue;
-class Search;
 class SongGridModel;
 class StatusTotals;
 
@@ -103,9 +104,9 @@ class Browser : public QObject {
   // The browse result.
   void ShowBrowseSongs();
 
-  // The search whose text a click clears; set by the search itself.
-  void setSearch(Search* search) { search_ = search; }
-  Search* search() const { return search_; }
+  // Empties the search field; a click calls it before acting. Set by the search, which sits above
+  // the browser and registers itself, so the browser never needs to know it.
+  void setSearchClearer(std::function<void()> clear) { clearSearch_ = std::move(clear); }
 
  signals:
   // A press in the check box column of a source row, after the grid has switched to that row. The
@@ -152,5 +153,5 @@ class Browser : public QObject {
   ValueClasses artistClasses_;
   ValueClasses albumClasses_;
   QCollator collator_;
-  Search* search_ = nullptr;
+  std::function<void()> clearSearch_;
 };

@@ -118,11 +118,12 @@ QList<qint32> findSongs(const SongTable& songs, QStringView text, const Settings
 
 Search::Search(Browser& browser, SongGridModel& grid, StatusTotals& totals, Settings& settings, QObject* parent)
     : QObject(parent), browser_(&browser), grid_(grid), totals_(totals), settings_(settings) {
-  browser.setSearch(this);
+  browser.setSearchClearer([this] { Edit_SearchChange(QString()); });
+  connect(&browser, &QObject::destroyed, this, [this] { browser_ = nullptr; });
 }
 
 Search::~Search() {
-  if (browser_ && browser_->search() == this) browser_->setSearch(nullptr);
+  if (browser_) browser_->setSearchClearer({});
 }
 
 void Search::Edit_SearchChange(const QString& text) {

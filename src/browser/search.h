@@ -55,9 +55,6 @@ class Search : public QObject {
   // updates the totals.
   void SearchSongs();
 
-  // Called by the browser as it goes away, so the search no longer reaches it.
-  void browserDestroyed() { browser_ = nullptr; }
-
  signals:
   // The text changed; the window's field should show it (it may already).
   void textChanged(const QString& text);
