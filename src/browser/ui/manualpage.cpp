@@ -70,7 +70,10 @@ class ManualPage::LibraryRunView : public WindowRunView {
   LibraryRunView(ManualPage& page, QProgressBar& progressBar, std::function<void(const QString&)> showStatusText)
       : WindowRunView(progressBar, std::move(showStatusText)), page_(page) {}
 
-  void clearLists() override { page_.browser_->clearLists(); }
+  void clearLists() override {
+    page_.browser_->clearLists();
+    page_.search_->libraryCleared();
+  }
   void showSongGrid() override { page_.GridView_songlist->show(); }
   void libraryLoaded() override { page_.browser_->libraryLoaded(); }
 
@@ -322,7 +325,6 @@ void ManualPage::connectSearch() {
   connect(search_.get(), &Search::textChanged, this, [this](const QString& text) {
     if (Edit_Search->text() != text) Edit_Search->setText(text);
   });
-  Edit_Search->installEventFilter(this);
   connect(Button_Delete_Searchtext, &QPushButton::clicked, this, [this] {
     search_->Button_Delete_SearchtextClick();
     Edit_Search->setFocus(Qt::OtherFocusReason);
@@ -485,10 +487,6 @@ void ManualPage::centrePleaseWaitPicture() {
 }
 
 bool ManualPage::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == Panel_Songs && event->type() == QEvent::Resize) {
-    centrePleaseWaitPicture();
-  } else if (watched == Edit_Search && event->type() == QEvent::KeyPress) {
-    search_->Edit_SearchKeyDown();
-  }
+  if (watched == Panel_Songs && event->type() == QEvent::Resize) centrePleaseWaitPicture();
   return QWidget::eventFilter(watched, event);
 }
