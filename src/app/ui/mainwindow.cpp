@@ -27,7 +27,7 @@
 namespace {
 constexpr int kWindowWidth = 800;
 constexpr int kWindowHeight = 550;
-// The free-space panel keeps this width; the status text takes the rest of the bar.
+// The free-space panel is at least this wide; the status text takes the rest of the bar.
 constexpr int kFreeSpacePanelWidth = 170;
 constexpr int kMainTabFontPointSize = 10;
 
@@ -118,7 +118,9 @@ void MainWindow::buildStatusBars() {
   StatusPanel_Status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   StatusPanel_FreeSpace = new QLabel;
   StatusPanel_FreeSpace->setObjectName(QStringLiteral("StatusPanel_FreeSpace"));
-  StatusPanel_FreeSpace->setFixedWidth(kFreeSpacePanelWidth);
+  // At least the classic width, and as wide as its text: a long mount path must not be cut.
+  StatusPanel_FreeSpace->setMinimumWidth(kFreeSpacePanelWidth);
+  StatusPanel_FreeSpace->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   StatusBar_Main->addWidget(StatusPanel_Status, 1);
   StatusBar_Main->addWidget(StatusPanel_FreeSpace);
 

@@ -125,9 +125,19 @@ class TestMainWindow : public QObject {
     window_->resize(1000, 600);
     QCoreApplication::processEvents();
     const QStatusBar* bar = child<QStatusBar>("StatusBar_Main");
-    QCOMPARE(child<QLabel>("StatusPanel_FreeSpace")->width(), 170);
+    auto* freeSpace = child<QLabel>("StatusPanel_FreeSpace");
+    const auto textWidth = [freeSpace] { return freeSpace->fontMetrics().horizontalAdvance(freeSpace->text()); };
+    freeSpace->setText(QStringLiteral(" 9 MB free on drive /: "));
+    QCoreApplication::processEvents();
+    QCOMPARE(freeSpace->width(), 170);
     // The status text takes what the free-space panel leaves, less the bar's own spacing.
     QVERIFY(child<QLabel>("StatusPanel_Status")->width() > bar->width() - 170 - 24);
+
+    // A long mount path widens the panel to its whole text; the status text gives way.
+    freeSpace->setText(QStringLiteral(" 48 MB free on drive /media/someone/MY IPOD WITH A LONG NAME: "));
+    QCoreApplication::processEvents();
+    QVERIFY2(freeSpace->contentsRect().width() >= textWidth(), qPrintable(QString::number(freeSpace->width())));
+    QVERIFY(child<QLabel>("StatusPanel_Status")->width() > bar->width() - freeSpace->width() - 24);
   }
 
   void innerPageChangeSetsTheStatusText() {
