@@ -74,6 +74,13 @@ class TestMainWindow : public QObject {
     QCOMPARE(child<QPushButton>("ElPopupButton_AutoSync")->text(), QStringLiteral("Start synchronization"));
     QCOMPARE(window_->statusText(), QStringLiteral("  Press \"Scan iPod\""));
     QVERIFY(prompter_->shown().isEmpty());
+    // The Welcome page shows its picture of an iPod beside the texts, all of it in sight.
+    const QLabel* picture = child<QLabel>("Image_iPod");
+    QVERIFY(!picture->pixmap().isNull());
+    QVERIFY(picture->isVisible());
+    const QRect shown(picture->mapTo(pages->currentWidget(), QPoint()), picture->pixmap().size());
+    QVERIFY(pages->currentWidget()->rect().contains(shown));
+    QVERIFY(shown.left() >= child<QLabel>("Label_WelcomeText")->geometry().right());
   }
 
   void missingHelpFileIsReportedOnce() {
