@@ -30,7 +30,10 @@
 namespace {
 constexpr int kSplitterWidth = 7;
 constexpr int kSourcePanelWidth = 160;
-constexpr int kBrowseGroupHeight = 100;
+// The browse lists and the song grid share the height one to two.
+constexpr int kBrowseGroupShare = 1;
+constexpr int kSongPanelShare = 2;
+constexpr int kSplitUnit = 1000;
 constexpr int kActionButtonHeight = 38;
 constexpr const char* kPleaseWaitPicture = ":/images/please-wait-ipod.png";
 
@@ -139,13 +142,16 @@ void ManualPage::buildActionPanel() {
   ElPopupButton_Scanipod->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
   connect(ElPopupButton_Scanipod, &QToolButton::clicked, this, &ManualPage::ElPopupButton_ScanipodClick);
 
-  // Both commands arrive with the comparison with the library and the copy run.
   ElPopupButton_CheckMissingSongs = new QPushButton;
   ElPopupButton_CheckMissingSongs->setObjectName(QStringLiteral("ElPopupButton_CheckMissingSongs"));
   ElPopupButton_CheckMissingSongs->setMinimumHeight(kActionButtonHeight);
   Button_StartCopy = new QPushButton;
   Button_StartCopy->setObjectName(QStringLiteral("Button_StartCopy"));
   Button_StartCopy->setMinimumHeight(kActionButtonHeight);
+  // The comparison with the library and the copy run are not part of the program yet. Their buttons
+  // keep their places but stay disabled, so that no click seems to do nothing.
+  commandsToCome_ = {ElPopupButton_CheckMissingSongs, Button_StartCopy};
+  for (QPushButton* button : commandsToCome_) button->setEnabled(false);
 
   Button_Delete_Searchtext = new QPushButton;
   Button_Delete_Searchtext->setObjectName(QStringLiteral("Button_Delete_Searchtext"));
@@ -280,9 +286,11 @@ void ManualPage::buildLists() {
   right->setChildrenCollapsible(false);
   right->addWidget(browseGroup);
   right->addWidget(Panel_Songs);
-  right->setStretchFactor(0, 0);
-  right->setStretchFactor(1, 1);
-  right->setSizes({kBrowseGroupHeight, 1000});
+  // The lists get a share of every extra pixel of height, so a larger window shows more of them
+  // and not only more songs.
+  right->setStretchFactor(0, kBrowseGroupShare);
+  right->setStretchFactor(1, kSongPanelShare);
+  right->setSizes({kBrowseGroupShare * kSplitUnit, kSongPanelShare * kSplitUnit});
 
   auto* main = new QSplitter(Qt::Horizontal);
   main->setObjectName(QStringLiteral("ElSplitter_Source"));
@@ -466,7 +474,11 @@ QList<QWidget*> ManualPage::browserControls() const {
 void ManualPage::applyDisplayState(DisplayState state, const DisplayStateEffects& effects) {
   (void)state;
   ElPopupButton_Scanipod->setEnabled(effects.scanEnabled);
-  if (effects.copyEnabled) Button_StartCopy->setEnabled(*effects.copyEnabled);
+  if (effects.copyEnabled)
+    Button_StartCopy->setEnabled(*effects.copyEnabled && !commandsToCome_.contains(Button_StartCopy));
+  // The comparison starts a run of its own, so it is offered only where a scan is.
+  ElPopupButton_CheckMissingSongs->setEnabled(effects.scanEnabled &&
+                                              !commandsToCome_.contains(ElPopupButton_CheckMissingSongs));
   for (QWidget* control : browserControls()) control->setEnabled(effects.browserEnabled);
   if (effects.songGridVisible) GridView_songlist->setVisible(*effects.songGridVisible);
   Frame_Big_iPod_BMP_PleaseWait->setVisible(effects.pleaseWaitVisible);

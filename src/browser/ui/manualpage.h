@@ -8,6 +8,7 @@
 // the scan, the loader, the browser, the search and the check marks. The status text and the
 // progress bar belong to the window; the page drives them through the run view.
 
+#include <QList>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -120,6 +121,9 @@ class ManualPage : public QWidget, private iPodScanView {
   QLabel* Label_Search_In;
   // In the order of SearchSwitch.
   std::array<QCheckBox*, 6> searchSwitches_{};
+
+  // Buttons of commands that are not built yet; they stay disabled in every display state.
+  QList<QPushButton*> commandsToCome_;
 
   // Lists, grid and picture
   QLabel* Label_SourceCaption;
