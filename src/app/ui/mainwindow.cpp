@@ -17,6 +17,7 @@
 #include "app/ui/helppage.h"
 #include "app/ui/logpage.h"
 #include "app/ui/settingspages.h"
+#include "app/ui/statustextlabel.h"
 #include "app/ui/welcomepage.h"
 #include "browser/ui/manualpage.h"
 #include "core/appcontext.h"
@@ -112,7 +113,7 @@ void MainWindow::buildStatusBars() {
   StatusBar_Main = new QStatusBar;
   StatusBar_Main->setObjectName(QStringLiteral("StatusBar_Main"));
   StatusBar_Main->setSizeGripEnabled(false);
-  StatusPanel_Status = new QLabel;
+  StatusPanel_Status = new StatusTextLabel;
   StatusPanel_Status->setObjectName(QStringLiteral("StatusPanel_Status"));
   StatusPanel_Status->setMinimumWidth(0);
   StatusPanel_Status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -174,9 +175,9 @@ void MainWindow::bringToFront() {
   activateWindow();
 }
 
-void MainWindow::setStatusText(const QString& text) { StatusPanel_Status->setText(text); }
+void MainWindow::setStatusText(const QString& text) { StatusPanel_Status->setFullText(text); }
 
-QString MainWindow::statusText() const { return StatusPanel_Status->text(); }
+QString MainWindow::statusText() const { return StatusPanel_Status->fullText(); }
 
 void MainWindow::showTargetFolder(const QString& folder) {
   const Catalogue& c = app_.catalogue;

@@ -147,6 +147,34 @@ class TestMainWindow : public QObject {
     QVERIFY(child<QLabel>("StatusPanel_Status")->width() > bar->width() - freeSpace->width() - 24);
   }
 
+  void statusTextShrinksItsGapBeforeCuttingWords_data() {
+    QTest::addColumn<int>("windowWidth");
+    QTest::addColumn<bool>("gapShortened");
+    QTest::newRow("800 wide") << 800 << true;
+    QTest::newRow("1280 wide") << 1280 << false;
+  }
+  void statusTextShrinksItsGapBeforeCuttingWords() {
+    QFETCH(int, windowWidth);
+    QFETCH(bool, gapShortened);
+    startWindow();
+    child<QTabWidget>("ElPageControl_Main")->setCurrentIndex(1);
+    window_->resize(windowWidth, 550);
+    auto* freeSpace = child<QLabel>("StatusPanel_FreeSpace");
+    freeSpace->setText(QStringLiteral(" 48 MB free on drive /media/MYIPOD: "));
+    const QString left = QStringLiteral(" Total 1172 Songs (11609.43 MB)");
+    const QString right = QStringLiteral("12 Songs (98.12 MB) checked to copy.");
+    const QString totals = left + QString(47, QLatin1Char(' ')) + right;
+    window_->setStatusText(totals);
+    QCoreApplication::processEvents();
+    QCOMPARE(window_->statusText(), totals);
+    const auto* panel = child<QLabel>("StatusPanel_Status");
+    const QString shown = panel->text();
+    QVERIFY2(shown.startsWith(left) && shown.endsWith(right), qPrintable(shown));
+    QVERIFY(panel->fontMetrics().horizontalAdvance(shown) <= panel->contentsRect().width());
+    QCOMPARE(shown.size() < totals.size(), gapShortened);
+    QVERIFY(shown.size() >= left.size() + 4 + right.size());
+  }
+
   void innerPageChangeSetsTheStatusText() {
     startWindow();
     auto* modes = child<QTabWidget>("ElPageControl_AutoManuell");
