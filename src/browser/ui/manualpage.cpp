@@ -15,6 +15,8 @@
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <optional>
 
 #include "browser/browser.h"
 #include "browser/checkmarks.h"
@@ -24,6 +26,8 @@
 #include "browser/ui/songgridview.h"
 #include "browser/ui/windowrunview.h"
 #include "core/appcontext.h"
+#include "core/inifile.h"
+#include "core/settings.h"
 #include "ipod/itunesdbloader.h"
 #include "platform/linuxvolumelister.h"
 
@@ -34,6 +38,11 @@ constexpr int kSourcePanelWidth = 160;
 constexpr int kBrowseGroupShare = 1;
 constexpr int kSongPanelShare = 2;
 constexpr int kSplitUnit = 1000;
+constexpr int kLeastSongPanelHeight = 80;
+constexpr int kRememberDelayMs = 400;
+// Where the settings file keeps the height of the browse lists.
+const QString kSettingsSection = QStringLiteral("Config");
+constexpr QLatin1StringView kBrowseListsHeightKey("BrowseListsHeight");
 constexpr int kActionButtonHeight = 38;
 constexpr const char* kPleaseWaitPicture = ":/images/please-wait-ipod.png";
 
@@ -281,6 +290,8 @@ void ManualPage::buildLists() {
   browse->addWidget(captionedPanel("Panel_Album", Label_AlbumCaption, GridView_album));
 
   auto* right = new QSplitter(Qt::Vertical);
+  ElSplitter_Browse = right;
+  Panel_BrowseGroup = browseGroup;
   right->setObjectName(QStringLiteral("ElSplitter_Browse"));
   right->setHandleWidth(kSplitterWidth);
   right->setChildrenCollapsible(false);
@@ -291,6 +302,15 @@ void ManualPage::buildLists() {
   right->setStretchFactor(0, kBrowseGroupShare);
   right->setStretchFactor(1, kSongPanelShare);
   right->setSizes({kBrowseGroupShare * kSplitUnit, kSongPanelShare * kSplitUnit});
+  // The height the user gave the lists comes back at the next start; it is written once a drag
+  // has come to rest, not at every step of it.
+  rememberedBrowseHeight_ = rememberedBrowseListsHeight();
+  right->installEventFilter(this);
+  rememberBrowseHeight_.setSingleShot(true);
+  rememberBrowseHeight_.setInterval(kRememberDelayMs);
+  connect(right, &QSplitter::splitterMoved, this, [this] { rememberBrowseHeight_.start(); });
+  connect(&rememberBrowseHeight_, &QTimer::timeout, this,
+          [this] { app_.settings.writeInt(kBrowseListsHeightKey, Panel_BrowseGroup->height()); });
 
   auto* main = new QSplitter(Qt::Horizontal);
   main->setObjectName(QStringLiteral("ElSplitter_Source"));
@@ -498,7 +518,28 @@ void ManualPage::centrePleaseWaitPicture() {
   Frame_Big_iPod_BMP_PleaseWait->raise();
 }
 
+int ManualPage::rememberedBrowseListsHeight() const {
+  const std::optional<IniFile> ini = IniFile::load(app_.settings.filePath());
+  const std::optional<QString> value = ini ? ini->value(kSettingsSection, kBrowseListsHeightKey) : std::nullopt;
+  bool ok = false;
+  const int height = value ? value->toInt(&ok) : 0;
+  return ok && height > 0 ? height : 0;
+}
+
+void ManualPage::restoreBrowseListsHeight() {
+  const int total = ElSplitter_Browse->height() - ElSplitter_Browse->handleWidth();
+  if (rememberedBrowseHeight_ <= 0 || total <= 0) return;
+  // The song grid keeps room for a few rows whatever was remembered.
+  const int least = Panel_BrowseGroup->minimumSizeHint().height();
+  const int most = std::max(least, total - kLeastSongPanelHeight);
+  const int height = std::clamp(rememberedBrowseHeight_, least, most);
+  ElSplitter_Browse->setSizes({height, total - height});
+  rememberedBrowseHeight_ = 0;
+}
+
 bool ManualPage::eventFilter(QObject* watched, QEvent* event) {
   if (watched == Panel_Songs && event->type() == QEvent::Resize) centrePleaseWaitPicture();
+  // The first real size of the splitter is where the remembered height can be placed.
+  if (watched == ElSplitter_Browse && event->type() == QEvent::Resize) restoreBrowseListsHeight();
   return QWidget::eventFilter(watched, event);
 }

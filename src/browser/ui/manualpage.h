@@ -9,6 +9,7 @@
 // progress bar belong to the window; the page drives them through the run view.
 
 #include <QList>
+#include <QTimer>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -29,6 +30,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QProgressBar;
+class QSplitter;
 class QPushButton;
 class QToolButton;
 class SongGridModel;
@@ -93,6 +95,9 @@ class ManualPage : public QWidget, private iPodScanView {
   void connectSearch();
   void refreshiPodListMenus();
   void showGridMenuItems();
+  // The height of the browse lists the user last set by the splitter, 0 when none is kept.
+  int rememberedBrowseListsHeight() const;
+  void restoreBrowseListsHeight();
   // Keeps the please-wait picture in the middle of the song panel.
   void centrePleaseWaitPicture();
   QList<QWidget*> browserControls() const;
@@ -135,6 +140,10 @@ class ManualPage : public QWidget, private iPodScanView {
   BrowseListView* GridView_artist;
   BrowseListView* GridView_album;
   QWidget* Panel_Songs;
+  QWidget* Panel_BrowseGroup;
+  QSplitter* ElSplitter_Browse;
+  int rememberedBrowseHeight_ = 0;
+  QTimer rememberBrowseHeight_;
   SongGridView* GridView_songlist;
   QLabel* Frame_Big_iPod_BMP_PleaseWait;
 

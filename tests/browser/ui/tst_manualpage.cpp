@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -22,6 +23,7 @@
 #include "browser/ui/manualpage.h"
 #include "browser/ui/songgridview.h"
 #include "core/appcontext.h"
+#include "core/inifile.h"
 #include "support/fakevolumelister.h"
 #include "support/itunesdbbuilder.h"
 #include "support/scriptedprompter.h"
@@ -678,6 +680,40 @@ class TestManualPage : public QObject {
     }
   }
 
+  void browseListsKeepTheHeightTheUserGaveThem() {
+    startWindow();
+    auto* splitter = child<QSplitter>("ElSplitter_Browse");
+    const QWidget* lists = child<QWidget>("Panel_BrowseGroup");
+    const int before = lists->height();
+    QSplitterHandle* handle = splitter->handle(1);
+    const QPoint grip = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(handle, grip + QPoint(0, 30));
+    QTest::mouseMove(handle, grip + QPoint(0, 60));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(0, 60));
+    QTRY_VERIFY(lists->height() >= before + 50);
+    const int dragged = lists->height();
+    // Written once the drag has come to rest.
+    QTRY_COMPARE(settingsValue("BrowseListsHeight"), QString::number(dragged));
+
+    // The next start shows the lists as high as they were left.
+    window_.reset();
+    app_.reset();
+    app_ = std::make_unique<AppContext>(install_->info(), *prompter_);
+    startWindow();
+    QCOMPARE(child<QWidget>("Panel_BrowseGroup")->height(), dragged);
+    // The song grid keeps its rows however high the lists were left.
+    QVERIFY(child<QWidget>("Panel_Songs")->height() >= 80);
+
+    // "Reset all settings" forgets it: the next start shares the height again.
+    app_->settings.resetToDefaults();
+    window_.reset();
+    app_.reset();
+    app_ = std::make_unique<AppContext>(install_->info(), *prompter_);
+    startWindow();
+    QCOMPARE(child<QWidget>("Panel_BrowseGroup")->height(), before);
+  }
+
   void typingInAListGoesToTheFirstMatchingRow() {
     loadBrowseLibrary();
     // Genres: All, Jazz, Pop, Rock, Ska, Soul.
@@ -865,6 +901,11 @@ class TestManualPage : public QObject {
     QFile file(root + QStringLiteral("/iPod_Control/iTunes/iTunesDB"));
     if (!file.open(QIODevice::WriteOnly) || file.write(database) != database.size()) qFatal("cannot write iTunesDB");
     return root;
+  }
+
+  QString settingsValue(const char* key) const {
+    const std::optional<IniFile> ini = IniFile::load(app_->settings.filePath());
+    return ini ? ini->value(QStringLiteral("Config"), QLatin1String(key)).value_or(QString()) : QString();
   }
 
   void startWindow() {
