@@ -130,7 +130,10 @@ void Search::Edit_SearchChange(const QString& text) {
   if (text == text_) return;
   text_ = text;
   if (!grid_.songs().isEmpty()) {
-    if (browser_) browser_->resetListsWhereNeeded();
+    if (browser_) {
+      browser_->selectLibrary();
+      browser_->resetListsWhereNeeded();
+    }
     if (text_.isEmpty()) {
       grid_.FillSongGrid(false);
       totals_.UpdateStatusTotals();
@@ -141,8 +144,10 @@ void Search::Edit_SearchChange(const QString& text) {
   emit textChanged(text_);
 }
 
-void Search::Edit_SearchKeyDown() {
-  if (browser_) browser_->selectLibrary();
+void Search::libraryCleared() {
+  if (text_.isEmpty()) return;
+  text_.clear();
+  emit textChanged(text_);
 }
 
 void Search::Button_Delete_SearchtextClick() { Edit_SearchChange(QString()); }

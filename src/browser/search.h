@@ -37,13 +37,16 @@ class Search : public QObject {
   const QString& text() const { return text_; }
 
   // The field's text has become text (typed, pasted, or set by the program); a text equal to the
-  // current one is no change. With songs loaded, the browse lists that are not already full return
-  // to their All rows; an empty text shows all songs, any other text the songs found. Announces
-  // the new text through textChanged.
+  // current one is no change. With songs loaded, "Library" becomes the chosen source and the browse
+  // lists that are not already full return to their All rows; an empty text shows all songs, any
+  // other text the songs found. Announces the new text through textChanged.
+  //
+  // Only a change of the text chooses "Library": a key that types nothing (an arrow, Tab, a
+  // shortcut) must leave the source list and the grid showing the same thing.
   void Edit_SearchChange(const QString& text);
-  // Any key pressed in the field: "Library" becomes the chosen source; the grid is left to the
-  // change that follows.
-  void Edit_SearchKeyDown();
+  // A new library is being loaded: the text goes without a search, since the load fills the grid
+  // with every song itself and the field must not claim a search that no longer applies.
+  void libraryCleared();
   // The "X" button: empties the field. Keyboard focus is the window's to give.
   void Button_Delete_SearchtextClick();
   // A switch was clicked: its setting is written at once and taken for the run even when the file

@@ -372,8 +372,15 @@ void SongGridModel::setRows(QList<qint32> sourceIndexes) {
   beginResetModel();
   rows_ = std::move(sourceIndexes);
   repeatedSongs_ = repeated;
+  // The user's sort outlives the view: every keystroke and browse click refills the grid, and the
+  // rows come back in the order the user chose. Equal keys keep the fill's order.
+  if (sortColumn_ >= 0) {
+    const std::vector<int> positions = sortedPositions(sortColumn_, directions_[sortColumn_]);
+    QList<qint32> sorted(rows_.size());
+    for (qsizetype i = 0; i < rows_.size(); ++i) sorted[i] = rows_.at(positions[size_t(i)]);
+    rows_ = std::move(sorted);
+  }
   endResetModel();
-  setSortColumn(-1);
 }
 
 void SongGridModel::clear() { setRows({}); }
@@ -404,57 +411,8 @@ void SongGridModel::sort(int column, Qt::SortOrder order) {
   directions_[column] = order;
   emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
 
+  const std::vector<int> positions = sortedPositions(column, order);
   const int n = int(rows_.size());
-  static const TSingleSongInfo kNoSong;
-  const auto songAt = [&](int position) -> const TSingleSongInfo& {
-    const qint32 s = rows_.at(position);
-    return s >= 0 && s < songs_.size() ? songs_.at(s) : kNoSong;
-  };
-
-  std::vector<int> positions;
-  switch (kColumns[column].sort) {
-    case SortKind::None:
-      break;
-    case SortKind::Text: {
-      // Views side by side: a comparison reads the characters without first visiting the song.
-      std::vector<QStringView> keys(n);
-      for (int i = 0; i < n; ++i) {
-        if (const QString* text = songText(songAt(i), column)) keys[i] = *text;
-      }
-      positions = orderedPositions(n, order, [&](int a, int b) { return keys[a].compare(keys[b]) < 0; });
-      break;
-    }
-    case SortKind::Boolean: {
-      std::vector<char> keys(n, 0);
-      for (int i = 0; i < n; ++i) {
-        const TSingleSongInfo& s = songAt(i);
-        keys[i] = column == col_chk_copy ? s.ToCopy : column == col_chk_copied ? s.Copied : false;
-      }
-      positions = orderedPositions(n, order, [&](int a, int b) { return keys[a] < keys[b]; });
-      break;
-    }
-    case SortKind::Numeric: {
-      const QChar point = localeDecimalPoint();
-      std::vector<NumberKey> keys(n);
-      for (int i = 0; i < n; ++i) {
-        if (const auto value = numberValue(songAt(i), column, rows_.at(i), point)) keys[i] = {true, *value};
-      }
-      positions = orderedPositions(n, order, [&](int a, int b) { return lessKey(keys[a], keys[b]); });
-      break;
-    }
-    case SortKind::Date: {
-      DateTextParser parser;
-      std::vector<NumberKey> keys(n);
-      for (int i = 0; i < n; ++i) {
-        const QString* text = songText(songAt(i), column);
-        if (!text) continue;
-        if (const auto value = parser.parse(*text)) keys[i] = {true, *value};
-      }
-      positions = orderedPositions(n, order, [&](int a, int b) { return lessKey(keys[a], keys[b]); });
-      break;
-    }
-  }
-
   QList<qint32> sorted(n);
   std::vector<int> newRowOf(n);
   for (int i = 0; i < n; ++i) {
@@ -471,4 +429,55 @@ void SongGridModel::sort(int column, Qt::SortOrder order) {
 
   emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
   setSortColumn(column);
+}
+
+std::vector<int> SongGridModel::sortedPositions(int column, Qt::SortOrder order) const {
+  const int n = int(rows_.size());
+  static const TSingleSongInfo kNoSong;
+  const auto songAt = [&](int position) -> const TSingleSongInfo& {
+    const qint32 s = rows_.at(position);
+    return s >= 0 && s < songs_.size() ? songs_.at(s) : kNoSong;
+  };
+
+  switch (kColumns[column].sort) {
+    case SortKind::None:
+      break;
+    case SortKind::Text: {
+      // Views side by side: a comparison reads the characters without first visiting the song.
+      std::vector<QStringView> keys(n);
+      for (int i = 0; i < n; ++i) {
+        if (const QString* text = songText(songAt(i), column)) keys[i] = *text;
+      }
+      return orderedPositions(n, order, [&](int a, int b) { return keys[a].compare(keys[b]) < 0; });
+    }
+    case SortKind::Boolean: {
+      std::vector<char> keys(n, 0);
+      for (int i = 0; i < n; ++i) {
+        const TSingleSongInfo& s = songAt(i);
+        keys[i] = column == col_chk_copy ? s.ToCopy : column == col_chk_copied ? s.Copied : false;
+      }
+      return orderedPositions(n, order, [&](int a, int b) { return keys[a] < keys[b]; });
+    }
+    case SortKind::Numeric: {
+      const QChar point = localeDecimalPoint();
+      std::vector<NumberKey> keys(n);
+      for (int i = 0; i < n; ++i) {
+        if (const auto value = numberValue(songAt(i), column, rows_.at(i), point)) keys[i] = {true, *value};
+      }
+      return orderedPositions(n, order, [&](int a, int b) { return lessKey(keys[a], keys[b]); });
+    }
+    case SortKind::Date: {
+      DateTextParser parser;
+      std::vector<NumberKey> keys(n);
+      for (int i = 0; i < n; ++i) {
+        const QString* text = songText(songAt(i), column);
+        if (!text) continue;
+        if (const auto value = parser.parse(*text)) keys[i] = {true, *value};
+      }
+      return orderedPositions(n, order, [&](int a, int b) { return lessKey(keys[a], keys[b]); });
+    }
+  }
+  std::vector<int> unchanged(n);
+  for (int i = 0; i < n; ++i) unchanged[i] = i;
+  return unchanged;
 }

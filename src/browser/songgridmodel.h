@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 #include <array>
+#include <vector>
 
 #include "core/catalogue.h"
 #include "core/songmodel.h"
@@ -99,9 +100,9 @@ class SongGridModel : public QAbstractTableModel {
   // Fills ---------------------------------------------------------------------------------------
   // All songs in table order, or with checkedOnly the songs with ToCopy set, in table order.
   void FillSongGrid(bool checkedOnly);
-  // One row per entry, in the given order; the same song may be listed more than once. Entries
-  // that name no song of the table are left out. The rows are not sorted again: a fill shows its
-  // list's order and clears the sort column.
+  // One row per entry; the same song may be listed more than once. Entries that name no song of
+  // the table are left out. With a sort column the rows are sorted by it in its current direction,
+  // entries of equal keys in the list's order; without one they keep the list's order.
   void setRows(QList<qint32> sourceIndexes);
   void clear();
   // The source index of every row, top to bottom.
@@ -134,7 +135,7 @@ class SongGridModel : public QAbstractTableModel {
   // A click on a column header: a sortable column that is not the sort column becomes it and sorts
   // in its own direction (descending until reversed once); a click on the sort column reverses it.
   void headerClicked(int column);
-  // -1 when the rows are in the order of their fill.
+  // -1 until the user first sorts; from then on every fill is sorted by it.
   int sortColumn() const { return sortColumn_; }
   Qt::SortOrder sortOrder() const;
   // The direction the column sorts in when it next becomes the sort column.
@@ -146,6 +147,8 @@ class SongGridModel : public QAbstractTableModel {
 
  private:
   const TSingleSongInfo* songOfRow(int row) const;
+  // The current rows' positions in the order column sorts them in; a stable sort.
+  std::vector<int> sortedPositions(int column, Qt::SortOrder order) const;
   // Repaints the check cell of row, or the whole column when a song may be listed twice.
   void emitMarkChanged(int row, int column);
   void setSortColumn(int column);

@@ -225,14 +225,12 @@ class TestSearch : public QObject {
   }
 
   void searchCoversTheWholeLibrary() {
-    // A key in the field chooses "Library" at once; the grid follows with the text.
+    // A change of the text chooses "Library" together with the songs found.
     browser_->GridView_BrowseListboxesMouseDown(BrowseList::Source, 1);
     QCOMPARE(grid_->rows(), (Rows{6, 6}));
-    search_->Edit_SearchKeyDown();
+    search_->Edit_SearchChange(QStringLiteral("n"));
     QCOMPARE(browser_->state().SourceRow, 0);
     QCOMPARE(browser_->sourceList().selectedRow(), 0);
-    QCOMPARE(grid_->rows(), (Rows{6, 6}));
-    search_->Edit_SearchChange(QStringLiteral("n"));
     QCOMPARE(grid_->rows(), (Rows{0, 2, 3, 4, 5}));
     search_->Edit_SearchChange(QString());
 
@@ -241,7 +239,6 @@ class TestSearch : public QObject {
     browser_->GridView_BrowseListboxesMouseDown(BrowseList::Genre, rowOf(browser_->genreList(), "Pop"));
     browser_->GridView_BrowseListboxesMouseDown(BrowseList::Artist, rowOf(browser_->artistList(), "Jackson"));
     QCOMPARE(grid_->rows(), Rows{0});
-    search_->Edit_SearchKeyDown();
     search_->Edit_SearchChange(QStringLiteral("o"));
     const BrowseState& st = browser_->state();
     QCOMPARE(st.GenreRow, 0);
@@ -283,6 +280,24 @@ class TestSearch : public QObject {
     browser_->GridView_BrowseListboxesMouseDown(BrowseList::Genre, rowOf(browser_->genreList(), "Pop"));
     QCOMPARE(search_->text(), QString());
     QCOMPARE(grid_->rows(), (Rows{0, 1, 3}));
+  }
+
+  void newLoadForgetsTheText() {
+    search_->Edit_SearchChange(QStringLiteral("moby"));
+    QSignalSpy texts(search_.get(), &Search::textChanged);
+    QSignalSpy resets(grid_.get(), &QAbstractItemModel::modelReset);
+    browser_->clearLists();
+    search_->libraryCleared();
+    QCOMPARE(search_->text(), QString());
+    QCOMPARE(texts.count(), 1);
+    QCOMPARE(texts.last().at(0).toString(), QString());
+    // Only the load's own clearing touched the grid.
+    QCOMPARE(resets.count(), 1);
+    browser_->libraryLoaded();
+    QCOMPARE(grid_->rows(), (Rows{0, 1, 2, 3, 4, 5, 6, 7}));
+    // The same text typed again is a change and searches.
+    search_->Edit_SearchChange(QStringLiteral("moby"));
+    QCOMPARE(grid_->rows(), Rows{2});
   }
 
   void emptyLibraryIgnoresTheText() {

@@ -320,11 +320,38 @@ class TestSongGridModel : public QObject {
     QCOMPARE(indicator.last().at(0).toInt(), int(M::col_str_title));
     QCOMPARE(indicator.last().at(1).value<Qt::SortOrder>(), Qt::AscendingOrder);
 
-    // A fill lists its own order and drops the sort column.
+    // Every fill keeps the user's sort: the rows come sorted, the arrow stays.
     model.FillSongGrid(false);
-    QCOMPARE(model.rows(), QList<qint32>({0, 1, 2}));
-    QCOMPARE(model.sortColumn(), -1);
-    QCOMPARE(indicator.last().at(0).toInt(), -1);
+    QCOMPARE(model.rows(), QList<qint32>({1, 0, 2}));
+    QCOMPARE(model.sortColumn(), int(M::col_str_title));
+    QCOMPARE(model.sortOrder(), Qt::AscendingOrder);
+    model.setRows({2, 0});
+    QCOMPARE(model.rows(), QList<qint32>({0, 2}));
+    model.clear();
+    QCOMPARE(model.sortColumn(), int(M::col_str_title));
+    QCOMPARE(indicator.size(), 4);
+  }
+
+  void fillsKeepTheSortAndTheFillOrderOfEqualKeys() {
+    // Two songs per artist; a playlist lists the first song twice.
+    songs_ = {makeSong({"s0", "B", "", "", 1}), makeSong({"s1", "A", "", "", 1}), makeSong({"s2", "B", "", "", 1}),
+              makeSong({"s3", "A", "", "", 1})};
+    M model(songs_, catalogue_);
+    model.FillSongGrid(false);
+    model.headerClicked(M::col_str_artist);  // descending: B before A
+    QCOMPARE(model.rows(), QList<qint32>({0, 2, 1, 3}));
+    model.setRows({3, 2, 0, 1, 0});
+    QCOMPARE(model.rows(), QList<qint32>({2, 0, 0, 3, 1}));
+    // A mark set through a sorted row lands on that row's song.
+    model.setCopyMark(3, true);
+    QVERIFY(songs_.at(3).ToCopy);
+    QVERIFY(!songs_.at(1).ToCopy);
+    // Checked songs only, still by artist; and the sort by the check column itself.
+    model.FillSongGrid(true);
+    QCOMPARE(model.rows(), QList<qint32>({3}));
+    model.FillSongGrid(false);
+    model.headerClicked(M::col_chk_copy);  // descending: the checked song first
+    QCOMPARE(model.rows().first(), 3);
   }
 
   void rowNumbersReadFromTheTop() {

@@ -17,6 +17,7 @@
 #include "app/ui/helppage.h"
 #include "app/ui/logpage.h"
 #include "app/ui/settingspages.h"
+#include "app/ui/statustextlabel.h"
 #include "app/ui/welcomepage.h"
 #include "browser/ui/manualpage.h"
 #include "core/appcontext.h"
@@ -27,7 +28,7 @@
 namespace {
 constexpr int kWindowWidth = 800;
 constexpr int kWindowHeight = 550;
-// The free-space panel keeps this width; the status text takes the rest of the bar.
+// The free-space panel is at least this wide; the status text takes the rest of the bar.
 constexpr int kFreeSpacePanelWidth = 170;
 constexpr int kMainTabFontPointSize = 10;
 
@@ -112,13 +113,15 @@ void MainWindow::buildStatusBars() {
   StatusBar_Main = new QStatusBar;
   StatusBar_Main->setObjectName(QStringLiteral("StatusBar_Main"));
   StatusBar_Main->setSizeGripEnabled(false);
-  StatusPanel_Status = new QLabel;
+  StatusPanel_Status = new StatusTextLabel;
   StatusPanel_Status->setObjectName(QStringLiteral("StatusPanel_Status"));
   StatusPanel_Status->setMinimumWidth(0);
   StatusPanel_Status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   StatusPanel_FreeSpace = new QLabel;
   StatusPanel_FreeSpace->setObjectName(QStringLiteral("StatusPanel_FreeSpace"));
-  StatusPanel_FreeSpace->setFixedWidth(kFreeSpacePanelWidth);
+  // At least the classic width, and as wide as its text: a long mount path must not be cut.
+  StatusPanel_FreeSpace->setMinimumWidth(kFreeSpacePanelWidth);
+  StatusPanel_FreeSpace->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   StatusBar_Main->addWidget(StatusPanel_Status, 1);
   StatusBar_Main->addWidget(StatusPanel_FreeSpace);
 
@@ -172,9 +175,9 @@ void MainWindow::bringToFront() {
   activateWindow();
 }
 
-void MainWindow::setStatusText(const QString& text) { StatusPanel_Status->setText(text); }
+void MainWindow::setStatusText(const QString& text) { StatusPanel_Status->setFullText(text); }
 
-QString MainWindow::statusText() const { return StatusPanel_Status->text(); }
+QString MainWindow::statusText() const { return StatusPanel_Status->fullText(); }
 
 void MainWindow::showTargetFolder(const QString& folder) {
   const Catalogue& c = app_.catalogue;

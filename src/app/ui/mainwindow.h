@@ -16,6 +16,7 @@ class QProgressBar;
 class QStatusBar;
 class QTabWidget;
 class SettingsPage;
+class StatusTextLabel;
 class VolumeLister;
 class WelcomePage;
 
@@ -33,7 +34,8 @@ class MainWindow : public QMainWindow {
   // A second start of the program asked this instance to come to the front.
   void bringToFront();
 
-  // First panel of StatusBar_Main: the status text.
+  // First panel of StatusBar_Main: the status text as written; a narrow panel may show it with a
+  // shorter run of blanks.
   void setStatusText(const QString& text);
   QString statusText() const;
   // The bar's hint names the target folder; the second panel the free space on its volume.
@@ -69,7 +71,7 @@ class MainWindow : public QMainWindow {
 
   QProgressBar* ProgressBar_Main;
   QStatusBar* StatusBar_Main;
-  QLabel* StatusPanel_Status;
+  StatusTextLabel* StatusPanel_Status;
   QLabel* StatusPanel_FreeSpace;
   QStatusBar* StatusBar_Leer;
 };

@@ -1,8 +1,12 @@
 #include "app/ui/qmessageboxprompter.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <algorithm>
 
 #include "app/ui/displaytext.h"
 
@@ -21,11 +25,33 @@ QMessageBox::Icon boxIcon(MessageIcon icon) {
   return QMessageBox::NoIcon;
 }
 
+// Room the box needs beside its text: the icon, the margins and the spacing between them.
+constexpr int kBesideText = 120;
+
+// A message box wraps any text wider than about 500 pixels, also one whose lines the catalogue
+// already broke by hand, so a hand-made line gets broken a second time ("specific" alone on a line).
+// The text's widest line sets the label's least width instead, as far as the screen allows; a
+// longer line still wraps.
+void fitToLines(QMessageBox& box, const QString& text) {
+  auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+  if (!label || !text.contains(QLatin1Char('\n'))) return;
+  int widest = 0;
+  for (const QString& line : text.split(QLatin1Char('\n')))
+    widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
+  const QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  // The widest box the message box allows itself on this screen.
+  const int screenWidth = screen->availableGeometry().width();
+  const int widestBox = screenWidth <= 1024 ? screenWidth : std::min(screenWidth - 480, 1000);
+  label->setMinimumWidth(std::min(widest + 2 * label->margin() + 2, widestBox - kBesideText));
+}
+
 void prepare(QMessageBox& box, const QString& text, const QString& caption, MessageIcon icon) {
   box.setIcon(boxIcon(icon));
   box.setWindowTitle(caption);
   box.setTextFormat(Qt::PlainText);
   box.setText(forDisplay(text));
+  fitToLines(box, forDisplay(text));
 }
 
 void execInFront(QMessageBox& box) {

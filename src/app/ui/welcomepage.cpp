@@ -1,6 +1,8 @@
 #include "app/ui/welcomepage.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPixmap>
 #include <QVBoxLayout>
 
 #include "app/ui/displaytext.h"
@@ -8,6 +10,7 @@
 
 namespace {
 const QLatin1String kLineBreak("\r\n");
+constexpr const char* kWelcomePicture = ":/images/welcome-ipod.png";
 
 QLabel* textLabel(QWidget* parent, const char* name, int pointSizeDelta, bool bold) {
   auto* label = new QLabel(parent);
@@ -30,15 +33,25 @@ WelcomePage::WelcomePage(const Catalogue& catalogue, QWidget* parent)
       Label_HintHeading(textLabel(this, "Label_HintHeading", 2, true)),
       Label_HintText(textLabel(this, "Label_HintText", 0, false)),
       Label_NewInVersion(textLabel(this, "Label_NewInVersion", 0, true)) {
-  auto* layout = new QVBoxLayout(this);
+  Image_iPod = new QLabel(this);
+  Image_iPod->setObjectName(QStringLiteral("Image_iPod"));
+  Image_iPod->setPixmap(QPixmap(QString::fromLatin1(kWelcomePicture)));
+  Image_iPod->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(12);
+  texts->addWidget(Label_WelcomeHeading);
+  texts->addWidget(Label_WelcomeText);
+  texts->addWidget(Label_HintHeading);
+  texts->addWidget(Label_HintText);
+  texts->addStretch(1);
+  texts->addWidget(Label_NewInVersion);
+
+  auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(24, 16, 24, 16);
-  layout->setSpacing(12);
-  layout->addWidget(Label_WelcomeHeading);
-  layout->addWidget(Label_WelcomeText);
-  layout->addWidget(Label_HintHeading);
-  layout->addWidget(Label_HintText);
-  layout->addStretch(1);
-  layout->addWidget(Label_NewInVersion);
+  layout->setSpacing(24);
+  layout->addLayout(texts, 1);
+  layout->addWidget(Image_iPod, 0, Qt::AlignTop);
 }
 
 void WelcomePage::SetWindowTexts() {

@@ -1,6 +1,6 @@
 #pragma once
 // The "Welcome" page: what the program does, how to start, and the warning about iTunes' automatic
-// update of the iPod.
+// update of the iPod, beside a picture of an iPod.
 
 #include <QWidget>
 
@@ -20,4 +20,5 @@ class WelcomePage : public QWidget {
   QLabel* Label_HintHeading;
   QLabel* Label_HintText;
   QLabel* Label_NewInVersion;
+  QLabel* Image_iPod;
 };

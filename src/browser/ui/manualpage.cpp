@@ -15,6 +15,8 @@
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <optional>
 
 #include "browser/browser.h"
 #include "browser/checkmarks.h"
@@ -24,13 +26,23 @@
 #include "browser/ui/songgridview.h"
 #include "browser/ui/windowrunview.h"
 #include "core/appcontext.h"
+#include "core/inifile.h"
+#include "core/settings.h"
 #include "ipod/itunesdbloader.h"
 #include "platform/linuxvolumelister.h"
 
 namespace {
 constexpr int kSplitterWidth = 7;
 constexpr int kSourcePanelWidth = 160;
-constexpr int kBrowseGroupHeight = 100;
+// The browse lists and the song grid share the height one to two.
+constexpr int kBrowseGroupShare = 1;
+constexpr int kSongPanelShare = 2;
+constexpr int kSplitUnit = 1000;
+constexpr int kLeastSongPanelHeight = 80;
+constexpr int kRememberDelayMs = 400;
+// Where the settings file keeps the height of the browse lists.
+const QString kSettingsSection = QStringLiteral("Config");
+constexpr QLatin1StringView kBrowseListsHeightKey("BrowseListsHeight");
 constexpr int kActionButtonHeight = 38;
 constexpr const char* kPleaseWaitPicture = ":/images/please-wait-ipod.png";
 
@@ -70,7 +82,10 @@ class ManualPage::LibraryRunView : public WindowRunView {
   LibraryRunView(ManualPage& page, QProgressBar& progressBar, std::function<void(const QString&)> showStatusText)
       : WindowRunView(progressBar, std::move(showStatusText)), page_(page) {}
 
-  void clearLists() override { page_.browser_->clearLists(); }
+  void clearLists() override {
+    page_.browser_->clearLists();
+    page_.search_->libraryCleared();
+  }
   void showSongGrid() override { page_.GridView_songlist->show(); }
   void libraryLoaded() override { page_.browser_->libraryLoaded(); }
 
@@ -136,13 +151,16 @@ void ManualPage::buildActionPanel() {
   ElPopupButton_Scanipod->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
   connect(ElPopupButton_Scanipod, &QToolButton::clicked, this, &ManualPage::ElPopupButton_ScanipodClick);
 
-  // Both commands arrive with the comparison with the library and the copy run.
   ElPopupButton_CheckMissingSongs = new QPushButton;
   ElPopupButton_CheckMissingSongs->setObjectName(QStringLiteral("ElPopupButton_CheckMissingSongs"));
   ElPopupButton_CheckMissingSongs->setMinimumHeight(kActionButtonHeight);
   Button_StartCopy = new QPushButton;
   Button_StartCopy->setObjectName(QStringLiteral("Button_StartCopy"));
   Button_StartCopy->setMinimumHeight(kActionButtonHeight);
+  // The comparison with the library and the copy run are not part of the program yet. Their buttons
+  // keep their places but stay disabled, so that no click seems to do nothing.
+  commandsToCome_ = {ElPopupButton_CheckMissingSongs, Button_StartCopy};
+  for (QPushButton* button : commandsToCome_) button->setEnabled(false);
 
   Button_Delete_Searchtext = new QPushButton;
   Button_Delete_Searchtext->setObjectName(QStringLiteral("Button_Delete_Searchtext"));
@@ -272,14 +290,27 @@ void ManualPage::buildLists() {
   browse->addWidget(captionedPanel("Panel_Album", Label_AlbumCaption, GridView_album));
 
   auto* right = new QSplitter(Qt::Vertical);
+  ElSplitter_Browse = right;
+  Panel_BrowseGroup = browseGroup;
   right->setObjectName(QStringLiteral("ElSplitter_Browse"));
   right->setHandleWidth(kSplitterWidth);
   right->setChildrenCollapsible(false);
   right->addWidget(browseGroup);
   right->addWidget(Panel_Songs);
-  right->setStretchFactor(0, 0);
-  right->setStretchFactor(1, 1);
-  right->setSizes({kBrowseGroupHeight, 1000});
+  // The lists get a share of every extra pixel of height, so a larger window shows more of them
+  // and not only more songs.
+  right->setStretchFactor(0, kBrowseGroupShare);
+  right->setStretchFactor(1, kSongPanelShare);
+  right->setSizes({kBrowseGroupShare * kSplitUnit, kSongPanelShare * kSplitUnit});
+  // The height the user gave the lists comes back at the next start; it is written once a drag
+  // has come to rest, not at every step of it.
+  rememberedBrowseHeight_ = rememberedBrowseListsHeight();
+  right->installEventFilter(this);
+  rememberBrowseHeight_.setSingleShot(true);
+  rememberBrowseHeight_.setInterval(kRememberDelayMs);
+  connect(right, &QSplitter::splitterMoved, this, [this] { rememberBrowseHeight_.start(); });
+  connect(&rememberBrowseHeight_, &QTimer::timeout, this,
+          [this] { app_.settings.writeInt(kBrowseListsHeightKey, Panel_BrowseGroup->height()); });
 
   auto* main = new QSplitter(Qt::Horizontal);
   main->setObjectName(QStringLiteral("ElSplitter_Source"));
@@ -322,7 +353,6 @@ void ManualPage::connectSearch() {
   connect(search_.get(), &Search::textChanged, this, [this](const QString& text) {
     if (Edit_Search->text() != text) Edit_Search->setText(text);
   });
-  Edit_Search->installEventFilter(this);
   connect(Button_Delete_Searchtext, &QPushButton::clicked, this, [this] {
     search_->Button_Delete_SearchtextClick();
     Edit_Search->setFocus(Qt::OtherFocusReason);
@@ -464,7 +494,11 @@ QList<QWidget*> ManualPage::browserControls() const {
 void ManualPage::applyDisplayState(DisplayState state, const DisplayStateEffects& effects) {
   (void)state;
   ElPopupButton_Scanipod->setEnabled(effects.scanEnabled);
-  if (effects.copyEnabled) Button_StartCopy->setEnabled(*effects.copyEnabled);
+  if (effects.copyEnabled)
+    Button_StartCopy->setEnabled(*effects.copyEnabled && !commandsToCome_.contains(Button_StartCopy));
+  // The comparison starts a run of its own, so it is offered only where a scan is.
+  ElPopupButton_CheckMissingSongs->setEnabled(effects.scanEnabled &&
+                                              !commandsToCome_.contains(ElPopupButton_CheckMissingSongs));
   for (QWidget* control : browserControls()) control->setEnabled(effects.browserEnabled);
   if (effects.songGridVisible) GridView_songlist->setVisible(*effects.songGridVisible);
   Frame_Big_iPod_BMP_PleaseWait->setVisible(effects.pleaseWaitVisible);
@@ -484,11 +518,28 @@ void ManualPage::centrePleaseWaitPicture() {
   Frame_Big_iPod_BMP_PleaseWait->raise();
 }
 
+int ManualPage::rememberedBrowseListsHeight() const {
+  const std::optional<IniFile> ini = IniFile::load(app_.settings.filePath());
+  const std::optional<QString> value = ini ? ini->value(kSettingsSection, kBrowseListsHeightKey) : std::nullopt;
+  bool ok = false;
+  const int height = value ? value->toInt(&ok) : 0;
+  return ok && height > 0 ? height : 0;
+}
+
+void ManualPage::restoreBrowseListsHeight() {
+  const int total = ElSplitter_Browse->height() - ElSplitter_Browse->handleWidth();
+  if (rememberedBrowseHeight_ <= 0 || total <= 0) return;
+  // The song grid keeps room for a few rows whatever was remembered.
+  const int least = Panel_BrowseGroup->minimumSizeHint().height();
+  const int most = std::max(least, total - kLeastSongPanelHeight);
+  const int height = std::clamp(rememberedBrowseHeight_, least, most);
+  ElSplitter_Browse->setSizes({height, total - height});
+  rememberedBrowseHeight_ = 0;
+}
+
 bool ManualPage::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == Panel_Songs && event->type() == QEvent::Resize) {
-    centrePleaseWaitPicture();
-  } else if (watched == Edit_Search && event->type() == QEvent::KeyPress) {
-    search_->Edit_SearchKeyDown();
-  }
+  if (watched == Panel_Songs && event->type() == QEvent::Resize) centrePleaseWaitPicture();
+  // The first real size of the splitter is where the remembered height can be placed.
+  if (watched == ElSplitter_Browse && event->type() == QEvent::Resize) restoreBrowseListsHeight();
   return QWidget::eventFilter(watched, event);
 }

@@ -8,6 +8,8 @@
 // the scan, the loader, the browser, the search and the check marks. The status text and the
 // progress bar belong to the window; the page drives them through the run view.
 
+#include <QList>
+#include <QTimer>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -28,6 +30,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QProgressBar;
+class QSplitter;
 class QPushButton;
 class QToolButton;
 class SongGridModel;
@@ -92,6 +95,9 @@ class ManualPage : public QWidget, private iPodScanView {
   void connectSearch();
   void refreshiPodListMenus();
   void showGridMenuItems();
+  // The height of the browse lists the user last set by the splitter, 0 when none is kept.
+  int rememberedBrowseListsHeight() const;
+  void restoreBrowseListsHeight();
   // Keeps the please-wait picture in the middle of the song panel.
   void centrePleaseWaitPicture();
   QList<QWidget*> browserControls() const;
@@ -121,6 +127,9 @@ class ManualPage : public QWidget, private iPodScanView {
   // In the order of SearchSwitch.
   std::array<QCheckBox*, 6> searchSwitches_{};
 
+  // Buttons of commands that are not built yet; they stay disabled in every display state.
+  QList<QPushButton*> commandsToCome_;
+
   // Lists, grid and picture
   QLabel* Label_SourceCaption;
   QLabel* Label_GenreCaption;
@@ -131,6 +140,10 @@ class ManualPage : public QWidget, private iPodScanView {
   BrowseListView* GridView_artist;
   BrowseListView* GridView_album;
   QWidget* Panel_Songs;
+  QWidget* Panel_BrowseGroup;
+  QSplitter* ElSplitter_Browse;
+  int rememberedBrowseHeight_ = 0;
+  QTimer rememberBrowseHeight_;
   SongGridView* GridView_songlist;
   QLabel* Frame_Big_iPod_BMP_PleaseWait;
 

@@ -1,14 +1,18 @@
 #include "browser/ui/songgridview.h"
 
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QToolTip>
+#include <algorithm>
 
 #include "browser/songgridmodel.h"
 #include "browser/ui/checkcelldelegate.h"
+#include "core/datetimetext.h"
 
 SongGridView::SongGridView(QWidget* parent) : QTableView(parent) {
   setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -21,7 +25,7 @@ SongGridView::SongGridView(QWidget* parent) : QTableView(parent) {
   setItemDelegate(new CheckCellDelegate(this));
   verticalHeader()->hide();
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+  verticalHeader()->setDefaultSectionSize(fontMetrics().height() + kRowPadding);
   QHeaderView* header = horizontalHeader();
   header->setSectionsMovable(false);
   header->setSectionsClickable(true);
@@ -43,11 +47,9 @@ void SongGridView::setSongGrid(SongGridModel* grid) {
   const QList<int> order = SongGridModel::columnsByPosition();
   for (int visual = 0; visual < order.size(); ++visual)
     header->moveSection(header->visualIndex(order.at(visual)), visual);
-  for (int column = 0; column < SongGridModel::ColumnCount; ++column) {
-    const SongGridModel::ColumnSpec& spec = SongGridModel::columnSpec(column);
-    header->resizeSection(column, spec.width);
-    setColumnHidden(column, !spec.shown);
-  }
+  for (int column = 0; column < SongGridModel::ColumnCount; ++column)
+    setColumnHidden(column, !SongGridModel::columnSpec(column).shown);
+  fitColumnWidths();
 
   connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
     grid_->headerClicked(column);
@@ -58,6 +60,54 @@ void SongGridView::setSongGrid(SongGridModel* grid) {
   connect(grid, &SongGridModel::sortIndicatorChanged, this, &SongGridView::syncSortIndicator);
   connect(grid, &QAbstractItemModel::modelReset, this, &SongGridView::syncSortIndicator);
   syncSortIndicator();
+}
+
+double SongGridView::fontScale() const {
+  // The widths were chosen for an average character 6 pixels wide, which is what the classic
+  // 8-point dialog fonts measure; the average is taken over the letters, as those fonts' own
+  // metrics are.
+  static const QString kLetters = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
+  const double average = QFontMetricsF(font()).horizontalAdvance(kLetters) / kLetters.size();
+  return average / kReferenceCharWidth;
+}
+
+int SongGridView::columnWidthFor(int column) const {
+  const SongGridModel::ColumnSpec& spec = SongGridModel::columnSpec(column);
+  int width = qRound(spec.width * fontScale());
+  // Whatever the font, the caption with its sort arrow fits, and a date with its time does.
+  width = std::max(width, horizontalHeader()->sectionSizeHint(column));
+  if (spec.kind == SongGridModel::CellKind::Date) {
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    width = std::max(width, fontMetrics().horizontalAdvance(widestDateText()) + 2 * margin + kCellSlack);
+  }
+  return width;
+}
+
+QString SongGridView::widestDateText() {
+  // Dates are shown as the locale's short date with a four-digit year, a blank and the long time.
+  // Digits are equally wide in the usual fonts, so a two-digit day, month and hour stand for all.
+  const QLocale locale;
+  QString dateFormat = locale.dateFormat(QLocale::ShortFormat);
+  if (!dateFormat.contains(QLatin1String("yyyy"))) dateFormat.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+  const QDate date(2000, 12, 28);
+  const QTime time(22, 58, 58);
+  return locale.toString(date, dateFormat) + QLatin1Char(' ') +
+         locale.toString(time, longTimeFormatWithoutZone(locale));
+}
+
+void SongGridView::fitColumnWidths() {
+  if (!grid_) return;
+  QHeaderView* header = horizontalHeader();
+  for (int column = 0; column < SongGridModel::ColumnCount; ++column)
+    header->resizeSection(column, columnWidthFor(column));
+}
+
+void SongGridView::changeEvent(QEvent* event) {
+  QTableView::changeEvent(event);
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + kRowPadding);
+    fitColumnWidths();
+  }
 }
 
 int SongGridView::selectedRow() const {

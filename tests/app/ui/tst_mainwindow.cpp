@@ -74,6 +74,13 @@ class TestMainWindow : public QObject {
     QCOMPARE(child<QPushButton>("ElPopupButton_AutoSync")->text(), QStringLiteral("Start synchronization"));
     QCOMPARE(window_->statusText(), QStringLiteral("  Press \"Scan iPod\""));
     QVERIFY(prompter_->shown().isEmpty());
+    // The Welcome page shows its picture of an iPod beside the texts, all of it in sight.
+    const QLabel* picture = child<QLabel>("Image_iPod");
+    QVERIFY(!picture->pixmap().isNull());
+    QVERIFY(picture->isVisible());
+    const QRect shown(picture->mapTo(pages->currentWidget(), QPoint()), picture->pixmap().size());
+    QVERIFY(pages->currentWidget()->rect().contains(shown));
+    QVERIFY(shown.left() >= child<QLabel>("Label_WelcomeText")->geometry().right());
   }
 
   void missingHelpFileIsReportedOnce() {
@@ -125,9 +132,47 @@ class TestMainWindow : public QObject {
     window_->resize(1000, 600);
     QCoreApplication::processEvents();
     const QStatusBar* bar = child<QStatusBar>("StatusBar_Main");
-    QCOMPARE(child<QLabel>("StatusPanel_FreeSpace")->width(), 170);
+    auto* freeSpace = child<QLabel>("StatusPanel_FreeSpace");
+    const auto textWidth = [freeSpace] { return freeSpace->fontMetrics().horizontalAdvance(freeSpace->text()); };
+    freeSpace->setText(QStringLiteral(" 9 MB free on drive /: "));
+    QCoreApplication::processEvents();
+    QCOMPARE(freeSpace->width(), 170);
     // The status text takes what the free-space panel leaves, less the bar's own spacing.
     QVERIFY(child<QLabel>("StatusPanel_Status")->width() > bar->width() - 170 - 24);
+
+    // A long mount path widens the panel to its whole text; the status text gives way.
+    freeSpace->setText(QStringLiteral(" 48 MB free on drive /media/someone/MY IPOD WITH A LONG NAME: "));
+    QCoreApplication::processEvents();
+    QVERIFY2(freeSpace->contentsRect().width() >= textWidth(), qPrintable(QString::number(freeSpace->width())));
+    QVERIFY(child<QLabel>("StatusPanel_Status")->width() > bar->width() - freeSpace->width() - 24);
+  }
+
+  void statusTextShrinksItsGapBeforeCuttingWords_data() {
+    QTest::addColumn<int>("windowWidth");
+    QTest::addColumn<bool>("gapShortened");
+    QTest::newRow("800 wide") << 800 << true;
+    QTest::newRow("1280 wide") << 1280 << false;
+  }
+  void statusTextShrinksItsGapBeforeCuttingWords() {
+    QFETCH(int, windowWidth);
+    QFETCH(bool, gapShortened);
+    startWindow();
+    child<QTabWidget>("ElPageControl_Main")->setCurrentIndex(1);
+    window_->resize(windowWidth, 550);
+    auto* freeSpace = child<QLabel>("StatusPanel_FreeSpace");
+    freeSpace->setText(QStringLiteral(" 48 MB free on drive /media/MYIPOD: "));
+    const QString left = QStringLiteral(" Total 1172 Songs (11609.43 MB)");
+    const QString right = QStringLiteral("12 Songs (98.12 MB) checked to copy.");
+    const QString totals = left + QString(47, QLatin1Char(' ')) + right;
+    window_->setStatusText(totals);
+    QCoreApplication::processEvents();
+    QCOMPARE(window_->statusText(), totals);
+    const auto* panel = child<QLabel>("StatusPanel_Status");
+    const QString shown = panel->text();
+    QVERIFY2(shown.startsWith(left) && shown.endsWith(right), qPrintable(shown));
+    QVERIFY(panel->fontMetrics().horizontalAdvance(shown) <= panel->contentsRect().width());
+    QCOMPARE(shown.size() < totals.size(), gapShortened);
+    QVERIFY(shown.size() >= left.size() + 4 + right.size());
   }
 
   void innerPageChangeSetsTheStatusText() {

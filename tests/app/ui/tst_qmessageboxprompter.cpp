@@ -1,9 +1,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 
 #include "app/ui/qmessageboxprompter.h"
@@ -88,6 +90,32 @@ class TestQMessageBoxPrompter : public QObject {
     });
     QVERIFY(!prompter.showMessageWithShowAgain(QStringLiteral("hint"), QStringLiteral("Songlift"),
                                                MessageIcon::Information, ok, again));
+  }
+
+  void handMadeLinesAreNotBrokenAgain() {
+    // The hint on the grid's menu, whose lines the catalogue breaks itself.
+    const QStringList lines = {
+        QStringLiteral("Now check the checkboxes from the songs and playlists which you want to copy."), QString(),
+        QStringLiteral("Please notice that you can easily check and uncheck all or a group of specific"),
+        QStringLiteral("songs in the upcoming popup menu, which is invoked when you do a right click"),
+        QStringLiteral("on any song in the song list!")};
+    int labelWidth = 0, widestLine = 0, textHeight = 0, lineHeight = 0;
+    whenBoxShows([&](QMessageBox* box) {
+      const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+      QVERIFY(label);
+      labelWidth = label->contentsRect().width();
+      for (const QString& line : lines) widestLine = std::max(widestLine, label->fontMetrics().horizontalAdvance(line));
+      textHeight = label->contentsRect().height();
+      lineHeight = label->fontMetrics().lineSpacing();
+      buttonCaptioned(box, QStringLiteral("OK"))->click();
+    });
+    QMessageBoxPrompter prompter;
+    prompter.showMessageWithShowAgain(lines.join(QStringLiteral("\r\n")), QStringLiteral("How to check songs for copy"),
+                                      MessageIcon::Information, QStringLiteral("OK"),
+                                      QStringLiteral("Show this again"));
+    QVERIFY2(labelWidth >= widestLine, qPrintable(QStringLiteral("%1 < %2").arg(labelWidth).arg(widestLine)));
+    // Five lines, none wrapped into a sixth.
+    QVERIFY2(textHeight < 6 * lineHeight, qPrintable(QStringLiteral("%1 / %2").arg(textHeight).arg(lineHeight)));
   }
 };
 

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -7,6 +8,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -21,6 +23,7 @@
 #include "browser/ui/manualpage.h"
 #include "browser/ui/songgridview.h"
 #include "core/appcontext.h"
+#include "core/inifile.h"
 #include "support/fakevolumelister.h"
 #include "support/itunesdbbuilder.h"
 #include "support/scriptedprompter.h"
@@ -273,15 +276,99 @@ class TestManualPage : public QObject {
     display.SetDisplayState(DisplayState::Ready);
     Snapshot ready = snapshot();
     QVERIFY(ready.gridVisible && !ready.pictureVisible && !ready.progressVisible && ready.scanEnabled);
-    QVERIFY(child<QPushButton>("Button_StartCopy")->isEnabled());
 
-    // Copying keeps the grid and the Copy button as they are.
-    child<QPushButton>("Button_StartCopy")->setEnabled(false);
+    // Copying keeps the grid as it is.
     display.SetDisplayState(DisplayState::Copying);
     const Snapshot copying = snapshot();
     QVERIFY(copying.gridVisible && !copying.pictureVisible && copying.progressVisible);
     QVERIFY(!copying.scanEnabled && !copying.searchEnabled);
-    QVERIFY(!child<QPushButton>("Button_StartCopy")->isEnabled());
+  }
+
+  void commandsNotBuiltYetStayDisabled() {
+    // "Copy" and "Check missing songs" have no run behind them yet: no state offers them, so a
+    // click can never seem to do nothing. Their captions and hints are in place.
+    loadBrowseLibrary();
+    const auto* copy = child<QPushButton>("Button_StartCopy");
+    const auto* missing = child<QPushButton>("ElPopupButton_CheckMissingSongs");
+    QCOMPARE(copy->text(), QStringLiteral("Copy"));
+    QCOMPARE(missing->text(), QStringLiteral("Check missing songs"));
+    QVERIFY(!copy->toolTip().isEmpty() && !missing->toolTip().isEmpty());
+    for (DisplayState state : {DisplayState::Ready, DisplayState::Busy, DisplayState::Copying, DisplayState::Ready}) {
+      page()->displayState().SetDisplayState(state);
+      QVERIFY(!copy->isEnabled());
+      QVERIFY(!missing->isEnabled());
+    }
+    QVERIFY(scanButton()->isEnabled());
+  }
+
+  // Every control that could change the grid's rows, their order or a mark is locked while a run
+  // walks the grid row by row.
+  void runsLockEveryControl_data() {
+    QTest::addColumn<int>("state");
+    QTest::newRow("busy") << int(DisplayState::Busy);
+    QTest::newRow("copying") << int(DisplayState::Copying);
+  }
+  void runsLockEveryControl() {
+    QFETCH(int, state);
+    loadBrowseLibrary();
+    SongGridView* view = child<SongGridView>("GridView_songlist");
+    QHeaderView* header = view->horizontalHeader();
+    const QPoint artistHeader(header->sectionViewportPosition(M::col_str_artist) + 10, header->height() / 2);
+    const QPoint copyCell = cellCentre(view, 0, M::col_chk_copy);
+    const QRect sourceCheck = child<BrowseListView>("GridView_source")->visualRect(rowIndex("GridView_source", 1, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cellCentre(view, 1, M::col_str_title));
+    const QList<qint32> rowsBefore = grid()->rows();
+    const QString totalsBefore = window_->statusText();
+
+    page()->displayState().SetDisplayState(DisplayState(state));
+    const QStringList controls = {"ElPopupButton_Scanipod",
+                                  "GridView_source",
+                                  "GridView_genre",
+                                  "GridView_artist",
+                                  "GridView_album",
+                                  "GridView_songlist",
+                                  "Edit_Search",
+                                  "Button_Delete_Searchtext",
+                                  "Label_Search_In",
+                                  "CheckBox_SearchSongname",
+                                  "CheckBox_SearchArtist",
+                                  "CheckBox_SearchAlbum",
+                                  "CheckBox_SearchComposer",
+                                  "CheckBox_SearchGenre",
+                                  "CheckBox_SearchComment",
+                                  "Button_StartCopy",
+                                  "ElPopupButton_CheckMissingSongs"};
+    for (const QString& name : controls)
+      QVERIFY2(!child<QWidget>(name.toLatin1().constData())->isEnabled(), qPrintable(name));
+
+    // Whatever the user tries, rows, order and marks stay.
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, artistHeader);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, copyCell);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, copyCell);
+    QTest::keyClick(view, Qt::Key_Space);
+    rightClick(view, cellCentre(view, 0, M::col_str_title));
+    QCoreApplication::processEvents();
+    QVERIFY(!child<QMenu>("ElPopupMenu_songlist")->isVisible());
+    QTest::mouseClick(child<BrowseListView>("GridView_source")->viewport(), Qt::LeftButton, {}, sourceCheck.center());
+    QTest::keyClick(child<BrowseListView>("GridView_genre"), Qt::Key_Down);
+    QTest::keyClicks(child<BrowseListView>("GridView_artist"), QStringLiteral("m"));
+    QTest::keyClicks(child<QLineEdit>("Edit_Search"), QStringLiteral("abe"));
+    QTest::mouseClick(child<QCheckBox>("CheckBox_SearchArtist"), Qt::LeftButton);
+    QCOMPARE(grid()->rows(), rowsBefore);
+    QCOMPARE(grid()->sortColumn(), -1);
+    QCOMPARE(markedSongs(), QList<qint32>());
+    QVERIFY(!app_->state.iPodPlaylists.at(1).ToCopy);
+    QCOMPARE(selectedRow("GridView_source"), 0);
+    QCOMPARE(selectedRow("GridView_genre"), 0);
+    QCOMPARE(selectedRow("GridView_artist"), 0);
+    QVERIFY(child<QLineEdit>("Edit_Search")->text().isEmpty());
+    QVERIFY(child<QCheckBox>("CheckBox_SearchArtist")->isChecked());
+    QCOMPARE(window_->statusText(), totalsBefore);
+
+    // Ready unlocks them again.
+    page()->displayState().SetDisplayState(DisplayState::Ready);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, copyCell);
+    QCOMPARE(markedSongs(), QList<qint32>({0}));
   }
 
   // Song grid and check marks ----------------------------------------------------------------------
@@ -320,6 +407,97 @@ class TestManualPage : public QObject {
                       QPoint(header->sectionViewportPosition(nr) + header->sectionSize(nr) / 2, header->height() / 2));
     QCOMPARE(header->sortIndicatorSection(), artist);
     QCOMPARE(grid()->sourceIndex(0), 4);
+  }
+
+  void doubleClickInTheCopyCellIsTwoClicks() {
+    loadBrowseLibrary();
+    SongGridView* view = child<SongGridView>("GridView_songlist");
+    const QPoint cell = cellCentre(view, 3, M::col_chk_copy);
+    // As the window system delivers a double click: press, release, double click, release.
+    const auto doubleClick = [view](const QPoint& pos) {
+      QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, pos);
+      QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, pos);
+      QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, pos);
+    };
+    doubleClick(cell);
+    QCOMPARE(markedSongs(), QList<qint32>());
+    QCOMPARE(grid()->data(grid()->index(3, M::col_chk_copy), Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    QCOMPARE(window_->statusText(), totalsText(11, QStringLiteral("12.00"), 0, QStringLiteral("0.00")));
+    // After a single click, a double click leaves the song checked.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell);
+    doubleClick(cell);
+    QCOMPARE(markedSongs(), QList<qint32>({3}));
+    QCOMPARE(grid()->data(grid()->index(3, M::col_chk_copy), Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QCOMPARE(window_->statusText(), totalsText(11, QStringLiteral("12.00"), 1, QStringLiteral("1.00")));
+    // A double click elsewhere in the row changes no mark and opens no editor.
+    doubleClick(cellCentre(view, 3, M::col_str_title));
+    QCOMPARE(markedSongs(), QList<qint32>({3}));
+    QVERIFY(!view->indexWidget(grid()->index(3, M::col_str_title)));
+    QVERIFY(!view->findChild<QLineEdit*>());
+  }
+
+  void columnsInTheirOrderWithTheUnusedOnesHidden() {
+    startWindow();
+    SongGridView* view = child<SongGridView>("GridView_songlist");
+    QHeaderView* header = view->horizontalHeader();
+    QStringList shown;
+    QStringList hidden;
+    for (int visual = 0; visual < header->count(); ++visual) {
+      const int column = header->logicalIndex(visual);
+      const QString caption = grid()->headerData(column, Qt::Horizontal).toString();
+      (header->isSectionHidden(column) ? hidden : shown) << caption;
+    }
+    QCOMPARE(shown, QStringList({"Nr.", "Copy", "Copied", "Song Name", "Artist", "Album", "My Rating", "Play Count",
+                                 "Last Played", "Track", "Length", "Composer", "Year", "Genre", "Comment", "MB",
+                                 "Bitrate", "CD-Nr."}));
+    QCOMPARE(hidden, QStringList({"Filename", "Kind", "Sample Rate", "Grouping", "Last Modified", "Added", "BPM",
+                                  "Part of Comp.", "Format", "Channel", "ID-Tag Ver.", "Encoder", "Volume", "Equalizer",
+                                  "Start at", "Stop at", "SourceIndex"}));
+    // The user can neither move nor hide a column.
+    QVERIFY(!header->sectionsMovable());
+    QCOMPARE(header->contextMenuPolicy(), Qt::PreventContextMenu);
+  }
+
+  void columnWidthsFollowTheFont_data() {
+    QTest::addColumn<int>("pointSize");
+    QTest::newRow("default font") << 0;
+    QTest::newRow("large font") << 16;
+  }
+  void columnWidthsFollowTheFont() {
+    QFETCH(int, pointSize);
+    addiPod(QStringLiteral("E"), QStringLiteral("MY IPOD"),
+            fixtureBytes(QStringLiteral("itunesdb/classic-1172-tracks.itunesdb")));
+    startWindow();
+    SongGridView* view = child<SongGridView>("GridView_songlist");
+    if (pointSize) {
+      QFont font = view->font();
+      font.setPointSize(pointSize);
+      view->setFont(font);
+    }
+    clickScan();
+    QCOMPARE(grid()->rowCount(), 1172);
+    QHeaderView* header = view->horizontalHeader();
+    const QFontMetrics cells = view->fontMetrics();
+    const QFontMetrics captions = header->fontMetrics();
+    int lastPlayedShown = 0;
+    for (int column = 0; column < M::ColumnCount; ++column) {
+      if (header->isSectionHidden(column)) continue;
+      const QString caption = grid()->headerData(column, Qt::Horizontal).toString();
+      // Never narrower than listed, scaled to the font; the caption fits beside the sort arrow.
+      QVERIFY2(header->sectionSize(column) >= M::columnSpec(column).width * view->fontScale() - 1, qPrintable(caption));
+      QVERIFY2(header->sectionSize(column) >= captions.horizontalAdvance(caption) + captions.height(),
+               qPrintable(caption));
+    }
+    // Every date of "Last Played" is shown whole.
+    const int dateWidth = header->sectionSize(M::col_str_lastplayed);
+    for (int row = 0; row < grid()->rowCount(); ++row) {
+      const QString text = grid()->cellText(row, M::col_str_lastplayed);
+      if (text.isEmpty()) continue;
+      ++lastPlayedShown;
+      QVERIFY2(cells.horizontalAdvance(text) + 4 <= dateWidth, qPrintable(text));
+    }
+    QVERIFY(lastPlayedShown > 0);
+    QVERIFY(cells.horizontalAdvance(SongGridView::widestDateText()) + 4 <= dateWidth);
   }
 
   void spaceKeyInvertsTheSelectedRowOnce() {
@@ -480,7 +658,151 @@ class TestManualPage : public QObject {
     QCOMPARE(grid()->rows(), QList<qint32>({3}));
   }
 
+  void browseListsShareTheHeight_data() {
+    QTest::addColumn<QSize>("windowSize");
+    QTest::addColumn<int>("rowsAtLeast");
+    QTest::newRow("800x550") << QSize(800, 550) << 5;
+    QTest::newRow("1280x800") << QSize(1280, 800) << 9;
+  }
+  void browseListsShareTheHeight() {
+    QFETCH(QSize, windowSize);
+    QFETCH(int, rowsAtLeast);
+    startWindow();
+    window_->resize(windowSize);
+    QCoreApplication::processEvents();
+    const int songHeight = child<QWidget>("Panel_Songs")->height();
+    for (const char* name : {"GridView_genre", "GridView_artist", "GridView_album"}) {
+      const BrowseListView* list = child<BrowseListView>(name);
+      const int rows = list->viewport()->height() / list->verticalHeader()->defaultSectionSize();
+      QVERIFY2(rows >= rowsAtLeast, qPrintable(QStringLiteral("%1: %2 rows").arg(QLatin1String(name)).arg(rows)));
+      // The song grid keeps the larger part.
+      QVERIFY(list->height() < songHeight);
+    }
+  }
+
+  void browseListsKeepTheHeightTheUserGaveThem() {
+    startWindow();
+    auto* splitter = child<QSplitter>("ElSplitter_Browse");
+    const QWidget* lists = child<QWidget>("Panel_BrowseGroup");
+    const int before = lists->height();
+    QSplitterHandle* handle = splitter->handle(1);
+    const QPoint grip = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(handle, grip + QPoint(0, 30));
+    QTest::mouseMove(handle, grip + QPoint(0, 60));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(0, 60));
+    QTRY_VERIFY(lists->height() >= before + 50);
+    const int dragged = lists->height();
+    // Written once the drag has come to rest.
+    QTRY_COMPARE(settingsValue("BrowseListsHeight"), QString::number(dragged));
+
+    // The next start shows the lists as high as they were left.
+    window_.reset();
+    app_.reset();
+    app_ = std::make_unique<AppContext>(install_->info(), *prompter_);
+    startWindow();
+    QCOMPARE(child<QWidget>("Panel_BrowseGroup")->height(), dragged);
+    // The song grid keeps its rows however high the lists were left.
+    QVERIFY(child<QWidget>("Panel_Songs")->height() >= 80);
+
+    // "Reset all settings" forgets it: the next start shares the height again.
+    app_->settings.resetToDefaults();
+    window_.reset();
+    app_.reset();
+    app_ = std::make_unique<AppContext>(install_->info(), *prompter_);
+    startWindow();
+    QCOMPARE(child<QWidget>("Panel_BrowseGroup")->height(), before);
+  }
+
+  void typingInAListGoesToTheFirstMatchingRow() {
+    loadBrowseLibrary();
+    // Genres: All, Jazz, Pop, Rock, Ska, Soul.
+    BrowseListView* genres = child<BrowseListView>("GridView_genre");
+    QTest::keyClick(genres, Qt::Key_S);
+    QCOMPARE(selectedRow("GridView_genre"), 4);
+    QCOMPARE(grid()->rows(), QList<qint32>({9}));
+    // The same letter again steps to the next row starting with it.
+    QTest::keyClick(genres, Qt::Key_S);
+    QCOMPARE(selectedRow("GridView_genre"), 5);
+    QTest::keyClick(genres, Qt::Key_S);
+    QCOMPARE(selectedRow("GridView_genre"), 4);
+    // Letters typed quickly one after another are one prefix, in any case.
+    QTest::qWait(QApplication::keyboardInputInterval() + 100);
+    QTest::keyClicks(genres, QStringLiteral("ro"));
+    QCOMPARE(selectedRow("GridView_genre"), 3);
+    QCOMPARE(grid()->rows(), QList<qint32>({0, 2}));
+    // No row starts with the letters: nothing changes.
+    QTest::qWait(QApplication::keyboardInputInterval() + 100);
+    QTest::keyClick(genres, Qt::Key_X);
+    QCOMPARE(selectedRow("GridView_genre"), 3);
+
+    // The source list goes to the playlist, and the grid follows.
+    BrowseListView* sources = child<BrowseListView>("GridView_source");
+    QTest::keyClick(sources, Qt::Key_T);
+    QCOMPARE(selectedRow("GridView_source"), 1);
+    QCOMPARE(grid()->rows(), QList<qint32>({0, 2, 0}));
+  }
+
+  void sortSurvivesSearchAndBrowsing() {
+    loadBrowseLibrary();
+    SongGridView* view = child<SongGridView>("GridView_songlist");
+    QHeaderView* header = view->horizontalHeader();
+    const int title = M::col_str_title;
+    QTest::mouseClick(
+        header->viewport(), Qt::LeftButton, {},
+        QPoint(header->sectionViewportPosition(title) + header->sectionSize(title) / 2, header->height() / 2));
+    // Descending by song name.
+    QCOMPARE(grid()->sourceIndex(0), 4);
+    QTest::keyClicks(child<QLineEdit>("Edit_Search"), QStringLiteral("one"));
+    QCOMPARE(grid()->rows(), QList<qint32>({4, 2, 0}));
+    clickRow("GridView_genre", rowTexts("GridView_genre").indexOf(QStringLiteral("Rock")));
+    QCOMPARE(grid()->rows(), QList<qint32>({2, 0}));
+    clickRow("GridView_source", 1);
+    QCOMPARE(grid()->rows(), QList<qint32>({2, 0, 0}));
+    QCOMPARE(header->sortIndicatorSection(), title);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    QCOMPARE(view->model()->data(view->model()->index(0, M::col_Inc_Nr)).toString(), QStringLiteral("1"));
+  }
+
   // Search -----------------------------------------------------------------------------------------
+
+  void keysThatTypeNothingLeaveTheSourceAlone() {
+    loadBrowseLibrary();
+    clickRow("GridView_source", 2);
+    QCOMPARE(grid()->rows(), QList<qint32>({0, 1}));
+    auto* field = child<QLineEdit>("Edit_Search");
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Right);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_Home);
+    QTest::keyClick(field, Qt::Key_Tab);
+    QCOMPARE(selectedRow("GridView_source"), 2);
+    QCOMPARE(grid()->rows(), QList<qint32>({0, 1}));
+    // "Library" is a real choice again.
+    clickRow("GridView_source", 0);
+    QCOMPARE(grid()->rows(), allSongs());
+
+    // Typed text chooses "Library" with the search; so does pasted text.
+    clickRow("GridView_source", 2);
+    field->setText(QStringLiteral("zed"));
+    QCOMPARE(selectedRow("GridView_source"), 0);
+    QCOMPARE(grid()->rows(), QList<qint32>({4}));
+  }
+
+  void rescanEmptiesTheSearchField() {
+    loadBrowseLibrary();
+    auto* field = child<QLineEdit>("Edit_Search");
+    QTest::keyClicks(field, QStringLiteral("plain"));
+    QCOMPARE(grid()->rowCount(), 5);
+    prompter_->queueShowAgain({true});
+    clickScan();
+    QVERIFY(field->text().isEmpty());
+    QCOMPARE(grid()->rowCount(), 11);
+    QCOMPARE(window_->statusText(), totalsText(11, QStringLiteral("12.00"), 0, QStringLiteral("0.00")));
+    // The same text typed again searches the new library.
+    QTest::keyClicks(field, QStringLiteral("plain"));
+    QCOMPARE(grid()->rowCount(), 5);
+  }
 
   void searchWithEachSwitch_data() {
     QTest::addColumn<QString>("switchBox");
@@ -579,6 +901,11 @@ class TestManualPage : public QObject {
     QFile file(root + QStringLiteral("/iPod_Control/iTunes/iTunesDB"));
     if (!file.open(QIODevice::WriteOnly) || file.write(database) != database.size()) qFatal("cannot write iTunesDB");
     return root;
+  }
+
+  QString settingsValue(const char* key) const {
+    const std::optional<IniFile> ini = IniFile::load(app_->settings.filePath());
+    return ini ? ini->value(QStringLiteral("Config"), QLatin1String(key)).value_or(QString()) : QString();
   }
 
   void startWindow() {
