@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QtEndian>
+#include <optional>
 
 #include "core/catalogue.h"
 #include "platform/atomicfile.h"
@@ -148,7 +149,9 @@ bool Log::saveUnsavedLines() {
   FileLock lock(lockPathFor(filePath_));
   if (!lock.lock(kLockWait)) return false;
 
-  QStringList fileLines = lines_.first(firstUnsaved_);
+  // The lines of a file that is not in this program's format; none read means every line of this
+  // log goes into a new file.
+  std::optional<QStringList> fileLines;
   QFile file(filePath_);
   if (file.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::ExistingOnly | QIODevice::Unbuffered)) {
     const qint64 size = file.size();
@@ -165,7 +168,7 @@ bool Log::saveUnsavedLines() {
   } else if (QFileInfo::exists(filePath_)) {
     return false;  // a folder in its place, or no right to write it
   }
-  const QByteArray bytes = fileBytes(fileLines + lines_.sliced(firstUnsaved_));
+  const QByteArray bytes = fileBytes(fileLines ? *fileLines + lines_.sliced(firstUnsaved_) : lines_);
   if (!replaceFileAtomically(filePath_, bytes)) return false;
   firstUnsaved_ = lines_.size();
   lastKnownSize_ = bytes.size();
