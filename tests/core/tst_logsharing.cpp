@@ -36,6 +36,10 @@ int runWriter(const QString& spec) {
   catalogue.load(QStringLiteral("ENG"), QStringLiteral("4.2"));
   Log log(catalogue, logPath);
   log.loadFromFile();
+  if (name == QLatin1String("clear")) {
+    log.clearLogfile();
+    return log.lines().isEmpty() ? 0 : 1;
+  }
   for (int waited = 0; !QFile::exists(startSignal); ++waited) {
     if (waited > 30000) return 3;
     QThread::msleep(1);
@@ -58,6 +62,7 @@ QStringList fileLines(const QString& path, QString* problem) {
   QStringDecoder utf16(QStringConverter::Utf16LE);
   const QString text = utf16.decode(QByteArrayView(bytes).sliced(2));
   if (text.endsWith(QStringLiteral("\r\n"))) *problem = QStringLiteral("line break after the last line");
+  if (text.isEmpty()) return {};
   return text.split(QStringLiteral("\r\n"));
 }
 
@@ -68,6 +73,7 @@ class TestLogSharing : public QObject {
 
  private slots:
   void writersAtOnceLoseAndSplitNothing();
+  void clearInAnotherProcessEmptiesTheFileForAll();
 };
 
 // Four other processes and this one append at the same time. Every record ends up in the file
@@ -129,6 +135,35 @@ void TestLogSharing::writersAtOnceLoseAndSplitNothing() {
   }
   for (const QString& name : names + QStringList{"w0"}) QCOMPARE(next.value(name), kRecordsPerWriter);
   QCOMPARE(lines.size(), 1 + 5 * (kRecordsPerWriter + kRecordsPerWriter / 5));
+}
+
+// "Clear Logfile" in one process empties the file; a process that still shows the old lines adds
+// only its new ones after that and does not bring the cleared lines back.
+void TestLogSharing::clearInAnotherProcessEmptiesTheFileForAll() {
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  const QString path = dir.filePath(QStringLiteral("songlift4.log"));
+  Catalogue catalogue;
+  catalogue.load(QStringLiteral("ENG"), QStringLiteral("4.2"));
+  Log own(catalogue, path);
+  own.AppendLog(QStringLiteral("before 1"));
+  own.AppendLog(QStringLiteral("before 2"));
+
+  QProcess clearing;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QString::fromLatin1(kWriterVariable), path + QStringLiteral("|clear|"));
+  clearing.setProcessEnvironment(env);
+  clearing.setProcessChannelMode(QProcess::ForwardedChannels);
+  clearing.start(QCoreApplication::applicationFilePath(), {});
+  QVERIFY(clearing.waitForFinished(120000));
+  QCOMPARE(clearing.exitCode(), 0);
+  QString problem;
+  QCOMPARE(fileLines(path, &problem), QStringList());
+
+  own.AppendLog(QStringLiteral("after"));
+  QCOMPARE(fileLines(path, &problem), QStringList{"after"});
+  QVERIFY2(problem.isEmpty(), qPrintable(problem));
+  QCOMPARE(own.lines(), (QStringList{"before 1", "before 2", "after"}));
 }
 
 int main(int argc, char** argv) {
