@@ -2,8 +2,9 @@
 // The program's log: the lines of the log page, kept in a UTF-16 LE file (FF FE, CR LF between
 // lines, none after the last) to which every new line is added at once. The window and the command
 // line share that file: each adds its lines to the end under a lock, so neither erases or splits
-// the other's lines, and only "Clear Logfile" empties it. Also holds the screen-only
-// synchronisation messages.
+// the other's lines, and only "Clear Logfile" empties it. lines() are this process's view: what the
+// file held when it was loaded and what was added here since; what others add meanwhile shows at
+// the next start. Also holds the screen-only synchronisation messages.
 
 #include <QByteArray>
 #include <QObject>

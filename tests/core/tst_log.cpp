@@ -55,6 +55,7 @@ class TestLog : public QObject {
   void reportingSaveFailureTellsTheUser();
   void clearLogfile_data();
   void clearLogfile();
+  void clearThatCannotBeDoneKeepsTheLines();
   void syncMessagesStayOffTheLog();
 
  private:
@@ -376,6 +377,25 @@ void TestLog::clearLogfile() {
   QCOMPARE(readAll(path), QByteArray::fromHex("fffe"));
   log.AppendLog(QStringLiteral("x"));
   QCOMPARE(readAll(path), QByteArray::fromHex("fffe 7800"));
+}
+
+// Another writer holds the file for longer than a clear waits: nothing is emptied, neither the file
+// nor the log page, and the log goes on as before.
+void TestLog::clearThatCannotBeDoneKeepsTheLines() {
+  Log log(catalogue_, logPath());
+  log.AppendLog(QStringLiteral("one"));
+  QSignalSpy cleared(&log, &Log::cleared);
+  {
+    FileLock other(Log::lockPathFor(logPath()));
+    QVERIFY(other.lock(std::chrono::milliseconds(0)));
+    log.clearLogfile();
+  }
+  QCOMPARE(cleared.count(), 0);
+  QCOMPARE(log.lines(), QStringList{"one"});
+  QCOMPARE(readAll(logPath()), expectedFile({"one"}));
+  log.AppendLog(QStringLiteral("two"));
+  QCOMPARE(readAll(logPath()), expectedFile({"one", "two"}));
+  QVERIFY(!log.LogNotSaved());
 }
 
 void TestLog::syncMessagesStayOffTheLog() {
