@@ -53,6 +53,7 @@ bool FileLock::lock(std::chrono::milliseconds timeout) {
       return true;
     }
     ::close(fd);
+    if (deadline.hasExpired()) return false;
   }
 }
 
