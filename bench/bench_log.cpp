@@ -8,8 +8,8 @@
 
 #include "core/catalogue.h"
 #include "core/log.h"
+#include "platform/atomicfile.h"
 #include "support/englishcatalogue.h"
-#include "support/scriptedprompter.h"
 
 namespace {
 
@@ -65,8 +65,7 @@ void BM_FullRewrite(benchmark::State& state) {
     state.SkipWithError("cannot write the log file");
     return;
   }
-  ScriptedPrompter prompter;
-  for (auto _ : state) benchmark::DoNotOptimize(log->SaveLogReporting(prompter));
+  for (auto _ : state) benchmark::DoNotOptimize(replaceFileAtomically(path, Log::fileBytes(log->lines())));
 }
 BENCHMARK(BM_FullRewrite)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 

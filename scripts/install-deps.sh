@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-l10n-tools
   libtag1-dev libsqlite3-dev libzip-dev libsodium-dev zlib1g-dev libblkid-dev
   libbenchmark-dev
-  xvfb xauth imagemagick e2fsprogs locales
+  xvfb xauth imagemagick e2fsprogs locales tzdata
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -5,9 +5,11 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QtEndian>
+#include <optional>
 
 #include "core/catalogue.h"
 #include "platform/atomicfile.h"
+#include "platform/filelock.h"
 #include "platform/prompter.h"
 
 namespace {
@@ -78,29 +80,35 @@ QByteArray Log::fileBytes(const QStringList& lines) {
   return out;
 }
 
+QString Log::lockPathFor(const QString& logPath) { return logPath + QStringLiteral(".lock"); }
+
 void Log::loadFromFile() {
   if (!QFileInfo(filePath_).isFile()) return;
+  // Taken so that a line another process is adding is read whole or not at all; the file is read
+  // even without it, since reading changes nothing.
+  FileLock lock(lockPathFor(filePath_));
+  lock.lock(kLockWait);
   QFile file(filePath_);
   if (!file.open(QIODevice::ReadOnly)) return;
   const QByteArray bytes = file.readAll();
   if (file.error() != QFileDevice::NoError) return;
+  lock.unlock();
   const QString text = decodeLogFile(bytes);
   lines_ = text.isEmpty() ? QStringList() : splitLines(text);
-  // The file may be in another encoding or differ in its line breaks: the next line rewrites it.
-  written_.valid = false;
+  firstUnsaved_ = lines_.size();
+  lastKnownSize_ = bytes.size();
   emit loaded();
 }
 
 void Log::AppendLog(const QString& text) {
-  const qsizetype firstNew = lines_.size();
   const QStringList added = splitLines(text);
   lines_ += added;
-  if (!appendToFile(firstNew) && !writeFile()) logNotSaved_ = true;
+  if (!saveUnsavedLines()) logNotSaved_ = true;
   emit linesAppended(added);
 }
 
 bool Log::SaveLogReporting(Prompter& prompter) {
-  if (writeFile()) {
+  if (saveUnsavedLines()) {
     logNotSaved_ = false;
     return true;
   }
@@ -112,8 +120,12 @@ bool Log::SaveLogReporting(Prompter& prompter) {
 
 void Log::clearLogfile() {
   if (!QFileInfo(filePath_).isFile()) return;
+  FileLock lock(lockPathFor(filePath_));
+  if (!lock.lock(kLockWait) || !replaceFileAtomically(filePath_, kByteOrderMark)) return;
+  lock.unlock();
   lines_.clear();
-  if (!writeFile()) logNotSaved_ = true;
+  firstUnsaved_ = 0;
+  lastKnownSize_ = kByteOrderMark.size();
   emit cleared();
 }
 
@@ -127,71 +139,62 @@ void Log::clearSyncMessages() {
   emit syncMessagesCleared();
 }
 
-// Replaces the file with all lines. Written beside it and renamed into place, so that a failure
-// halfway never leaves the earlier log cut short.
-bool Log::writeFile() {
-  written_.valid = false;
-  const QByteArray bytes = fileBytes(lines_);
+// Brings the lines from firstUnsaved_ on into the file, holding the lock so that no other writer
+// changes the file in between:
+// - a file in this program's format gets them added to its end, whatever others wrote before;
+// - a missing or empty file gets every line this object holds, so what was lost comes back;
+// - a file in another encoding, or cut off inside a character, is read as loadFromFile reads it and
+//   replaced by its own lines in this format followed by the new ones.
+bool Log::saveUnsavedLines() {
+  FileLock lock(lockPathFor(filePath_));
+  if (!lock.lock(kLockWait)) return false;
+
+  // The lines of a file that is not in this program's format; none read means every line of this
+  // log goes into a new file.
+  std::optional<QStringList> fileLines;
+  QFile file(filePath_);
+  if (file.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::ExistingOnly | QIODevice::Unbuffered)) {
+    const qint64 size = file.size();
+    if (size > 0 && size % 2 == 0 && file.seek(0) && file.read(kByteOrderMark.size()) == kByteOrderMark)
+      return appendUnsaved(file, size);
+    if (size > 0) {
+      if (!file.seek(0)) return false;
+      const QByteArray bytes = file.readAll();
+      if (file.error() != QFileDevice::NoError || bytes.size() != size) return false;
+      const QString text = decodeLogFile(bytes);
+      fileLines = text.isEmpty() ? QStringList() : splitLines(text);
+    }
+    file.close();
+  } else if (QFileInfo::exists(filePath_)) {
+    return false;  // a folder in its place, or no right to write it
+  }
+  const QByteArray bytes = fileBytes(fileLines ? *fileLines + lines_.sliced(firstUnsaved_) : lines_);
   if (!replaceFileAtomically(filePath_, bytes)) return false;
-  written_.size = bytes.size();
-  rememberWrittenFile(bytes.first(qMin(kProbeBytes, bytes.size())), bytes.last(qMin(kProbeBytes, bytes.size())));
+  firstUnsaved_ = lines_.size();
+  lastKnownSize_ = bytes.size();
   return true;
 }
 
-// Adds the lines from firstNewLine on to the end of the file, which must still hold exactly what this
-// object wrote last; the result is byte for byte what writeFile() would produce. Returns false, with
-// the file as it was, whenever that cannot be done, so the caller falls back to a full rewrite.
-bool Log::appendToFile(qsizetype firstNewLine) {
-  if (!written_.valid || !fileUnchangedSinceWritten()) return false;
-  written_.valid = false;
-
+// file is this program's format, size bytes long and open for appending.
+bool Log::appendUnsaved(QFile& file, qint64 size) {
+  // A file of the mark alone holds no line, or one empty line: it is the latter when this object
+  // left it so and has lines before the new ones.
+  const bool breakFirst =
+      size > kByteOrderMark.size() || (firstUnsaved_ > 0 && lastKnownSize_ == kByteOrderMark.size());
   QByteArray added;
-  for (qsizetype i = firstNewLine; i < lines_.size(); ++i) {
-    if (i > 0) added += kLineBreak;
+  for (qsizetype i = firstUnsaved_; i < lines_.size(); ++i) {
+    if (i > firstUnsaved_ || breakFirst) added += kLineBreak;
     appendUtf16Le(added, lines_.at(i));
   }
-
-  QFile file(filePath_);
-  if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly | QIODevice::Unbuffered)) return false;
-  const qint64 oldSize = written_.size;
-  if (file.size() != oldSize) return false;
-  // Size and times can survive a rewrite by someone else within one clock tick; the bytes at both
-  // ends are a cheap second opinion.
-  if (file.read(written_.head.size()) != written_.head) return false;
-  if (!file.seek(oldSize - written_.tail.size()) || file.read(written_.tail.size()) != written_.tail) return false;
-
-  if (!file.seek(oldSize) || file.write(added) != added.size() || !file.flush()) {
-    file.resize(oldSize);
+  // One write of the whole record: with the file opened for appending it lands at the end even if
+  // a writer that does not take the lock added something meanwhile.
+  if (!added.isEmpty() && file.write(added) != added.size()) {
+    file.resize(size);
     return false;
   }
   file.close();
   if (file.error() != QFileDevice::NoError) return false;
-
-  const QByteArray head = written_.head.size() < kProbeBytes
-                              ? (written_.head + added).first(qMin(kProbeBytes, written_.head.size() + added.size()))
-                              : written_.head;
-  const QByteArray joinedTail = written_.tail + added;
-  written_.size = oldSize + added.size();
-  rememberWrittenFile(head, joinedTail.last(qMin(kProbeBytes, joinedTail.size())));
+  firstUnsaved_ = lines_.size();
+  lastKnownSize_ = size + added.size();
   return true;
-}
-
-bool Log::fileUnchangedSinceWritten() const {
-  const QFileInfo info(filePath_);
-  return info.isFile() && info.size() == written_.size &&
-         info.fileTime(QFileDevice::FileModificationTime) == written_.modified &&
-         info.fileTime(QFileDevice::FileMetadataChangeTime) == written_.changed &&
-         info.fileTime(QFileDevice::FileBirthTime) == written_.born;
-}
-
-// Call with written_.size set to the size just written.
-void Log::rememberWrittenFile(const QByteArray& head, const QByteArray& tail) {
-  const QFileInfo info(filePath_);
-  if (!info.isFile() || info.size() != written_.size) return;
-  written_.modified = info.fileTime(QFileDevice::FileModificationTime);
-  written_.changed = info.fileTime(QFileDevice::FileMetadataChangeTime);
-  written_.born = info.fileTime(QFileDevice::FileBirthTime);
-  written_.head = head;
-  written_.tail = tail;
-  written_.valid = true;
 }

@@ -1,16 +1,20 @@
 #pragma once
-// The program's log: the lines of the log page, mirrored in a UTF-16 LE file (FF FE, CR LF between
-// lines, none after the last) that is brought up to date after every line. Also holds the
-// screen-only synchronisation messages.
+// The program's log: the lines of the log page, kept in a UTF-16 LE file (FF FE, CR LF between
+// lines, none after the last) to which every new line is added at once. The window and the command
+// line share that file: each adds its lines to the end under a lock, so neither erases or splits
+// the other's lines, and only "Clear Logfile" empties it. lines() are this process's view: what the
+// file held when it was loaded and what was added here since; what others add meanwhile shows at
+// the next start. Also holds the screen-only synchronisation messages.
 
 #include <QByteArray>
-#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 
 class Catalogue;
 class Prompter;
+class QFile;
 
 class Log : public QObject {
   Q_OBJECT
@@ -29,11 +33,14 @@ class Log : public QObject {
   // unreadable file leaves the lines as they are.
   void loadFromFile();
   // Adds text as new last line(s) (an empty text adds an empty line; CR LF, LF or CR split it into
-  // several) and writes the file. A failed write sets LogNotSaved and is otherwise silent.
+  // several) and adds them, with every earlier line that could not be written, to the end of the
+  // file. A failed write sets LogNotSaved and is otherwise silent; the lines wait for the next write.
   void AppendLog(const QString& text);
-  // Writes all lines; on failure tells the user that the log will be lost. Returns success.
+  // Writes the lines that are not in the file yet; on failure tells the user that the log will be
+  // lost. Returns success.
   bool SaveLogReporting(Prompter& prompter);
-  // "Clear Logfile": when the file exists, empties the log and the file; otherwise does nothing.
+  // "Clear Logfile": when the file exists, empties it and the log; otherwise does nothing. When the
+  // file cannot be emptied, the lines stay, in the file and on screen.
   void clearLogfile();
 
   const QStringList& syncMessages() const { return syncMessages_; }
@@ -44,6 +51,10 @@ class Log : public QObject {
   static QStringList splitLines(const QString& text);
   // The file image of lines: the byte-order mark, then the lines in UTF-16 LE joined by CR LF.
   static QByteArray fileBytes(const QStringList& lines);
+  // The lock file that every writer of the log file at logPath holds while it changes the file.
+  static QString lockPathFor(const QString& logPath);
+  // How long a writer waits for another to finish its change before giving up on this write.
+  static constexpr std::chrono::milliseconds kLockWait{5000};
 
  signals:
   void linesAppended(const QStringList& newLines);
@@ -54,28 +65,16 @@ class Log : public QObject {
   void syncMessagesCleared();
 
  private:
-  // What the file held right after this object last wrote it, so that the next line can be added
-  // to the end instead of rewriting everything. Only valid while nobody else touched the file.
-  struct WrittenFile {
-    bool valid = false;
-    qint64 size = 0;
-    QDateTime modified;
-    QDateTime changed;
-    QDateTime born;
-    QByteArray head;  // the file's first bytes, at most kProbeBytes
-    QByteArray tail;  // the file's last bytes, at most kProbeBytes
-  };
-  static constexpr qsizetype kProbeBytes = 64;
-
-  bool writeFile();
-  bool appendToFile(qsizetype firstNewLine);
-  bool fileUnchangedSinceWritten() const;
-  void rememberWrittenFile(const QByteArray& head, const QByteArray& tail);
+  bool saveUnsavedLines();
+  bool appendUnsaved(QFile& file, qint64 size);
 
   const Catalogue& catalogue_;
   QString filePath_;
   QStringList lines_;
+  // lines_ from this index on are not in the file yet.
+  qsizetype firstUnsaved_ = 0;
+  // The file's size after this object last read or wrote it; -1 before that.
+  qint64 lastKnownSize_ = -1;
   bool logNotSaved_ = false;
   QStringList syncMessages_;
-  WrittenFile written_;
 };

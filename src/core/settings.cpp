@@ -259,6 +259,8 @@ bool Settings::SaveSettings() {
     return false;
   }
   values_.INIVersion = versionText_;
+  // The file can be written again: a later failing key write is news once more.
+  keyWriteFailureLogged_ = false;
   // The notice says the file was updated, so it only follows a write that happened.
   if (repaired) {
     const QString& updated = catalogue_.text(Msg::SettingsUpdated);

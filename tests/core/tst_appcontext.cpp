@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -59,6 +60,28 @@ class TestAppContext : public QObject {
     ScriptedPrompter prompter;
     AppContext app(info, prompter);
     QCOMPARE(app.log.lines(), QStringList({QStringLiteral("first"), QString(), QStringLiteral("third")}));
+  }
+
+  // The texts are loaded before the settings are read, so a damaged settings file at start-up is
+  // reported in words, in the box and in the log.
+  void damagedSettingsAtStartUpAreReportedInWords() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const AppInfo info = infoIn(dir.path());
+    QVERIFY(QDir().mkpath(info.settingsFolder));
+    QFile file(info.settingsFile);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[Config]\r\nPlaylistPrefix=65,x,\r\nINIVersion=4.2\r\n");
+    file.close();
+
+    ScriptedPrompter prompter;
+    AppContext app(info, prompter);
+    const QString message = QStringLiteral("Error when reading settings from file:\r\n") + info.settingsFile;
+    QCOMPARE(prompter.shown().size(), 1);
+    QCOMPARE(prompter.shown()[0].text, message);
+    QCOMPARE(prompter.shown()[0].caption, QStringLiteral("Error"));
+    QCOMPARE(app.log.lines(), QStringList({QString(), QStringLiteral("Error when reading settings from file:"),
+                                           info.settingsFile, QString()}));
   }
 };
 

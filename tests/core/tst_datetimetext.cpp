@@ -6,6 +6,12 @@ class TestDateTimeText : public QObject {
   Q_OBJECT
 
  private slots:
+  // The rendering takes wall-clock values and must not depend on the machine's zone: run in one far
+  // from UTC, whatever the machine is set to.
+  void initTestCase() {
+    qputenv("TZ", "America/St_Johns");
+    QCOMPARE(QDateTime(QDate(2008, 7, 27), QTime(12, 0)).offsetFromUtc(), -(2 * 3600 + 1800));
+  }
   void cleanup() { QLocale::setDefault(QLocale::c()); }
 
   void withoutTimeZone_data() {
@@ -67,13 +73,28 @@ class TestDateTimeText : public QObject {
     QCOMPARE(dateTimeText(moment), QStringLiteral("3/4/10 5:08:09 PM"));
   }
 
-  void dateTimeTextShowsLocalTime() {
-    const QByteArray savedZone = qgetenv("TZ");
-    qputenv("TZ", "Europe/Berlin");
+  // Log lines name the moment in the user's own zone, the date included.
+  void dateTimeTextShowsLocalTime_data() {
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QDateTime>("moment");
+    QTest::addColumn<QString>("text");
     const QDateTime utc(QDate(2010, 3, 4), QTime(17, 8, 9), Qt::UTC);
-    const QString text = dateTimeText(utc, QLocale(QStringLiteral("de_DE")));
+    QTest::newRow("UTC") << QByteArray("UTC") << utc << "04.03.10 17:08:09";
+    QTest::newRow("Berlin, winter") << QByteArray("Europe/Berlin") << utc << "04.03.10 18:08:09";
+    QTest::newRow("Berlin, summer") << QByteArray("Europe/Berlin") << utc.addMonths(4) << "04.07.10 19:08:09";
+    QTest::newRow("St. John's, half an hour") << QByteArray("America/St_Johns") << utc << "04.03.10 13:38:09";
+    QTest::newRow("Chatham, next day") << QByteArray("Pacific/Chatham") << utc << "05.03.10 06:53:09";
+    QTest::newRow("already local") << QByteArray("Pacific/Chatham") << QDateTime(QDate(2010, 3, 4), QTime(17, 8, 9))
+                                   << "04.03.10 17:08:09";
+  }
+  void dateTimeTextShowsLocalTime() {
+    QFETCH(QByteArray, zone);
+    QFETCH(QDateTime, moment);
+    const QByteArray savedZone = qgetenv("TZ");
+    qputenv("TZ", zone);
+    const QString text = dateTimeText(moment, QLocale(QStringLiteral("de_DE")));
     savedZone.isNull() ? qunsetenv("TZ") : qputenv("TZ", savedZone);
-    QCOMPARE(text, QStringLiteral("04.03.10 18:08:09"));
+    QTEST(text, "text");
   }
 };
 

@@ -7,6 +7,7 @@
 
 #include "core/catalogue.h"
 #include "core/log.h"
+#include "platform/filelock.h"
 #include "support/scriptedprompter.h"
 
 namespace {
@@ -45,6 +46,8 @@ class TestLog : public QObject {
   void appendKeepsTheFileInPlace();
   void appendAfterOutsideChange_data();
   void appendAfterOutsideChange();
+  void twoLogsShareOneFile();
+  void linesWaitForTheLock();
   void loadContinuesEarlierLog_data();
   void loadContinuesEarlierLog();
   void failedWriteIsSilentUntilReportingSave_data();
@@ -52,6 +55,7 @@ class TestLog : public QObject {
   void reportingSaveFailureTellsTheUser();
   void clearLogfile_data();
   void clearLogfile();
+  void clearThatCannotBeDoneKeepsTheLines();
   void syncMessagesStayOffTheLog();
 
  private:
@@ -122,22 +126,28 @@ void TestLog::appendKeepsTheFileInPlace() {
 
 void TestLog::appendAfterOutsideChange_data() {
   QTest::addColumn<QString>("change");
-  QTest::newRow("another writer added bytes") << "grow";
-  QTest::newRow("same size, other last line") << "same size, tail";
-  QTest::newRow("same size, other first line") << "same size, head";
-  QTest::newRow("same size, middle edited") << "same size, middle";
-  QTest::newRow("cut to the mark") << "mark only";
-  QTest::newRow("deleted") << "delete";
-  QTest::newRow("replaced by an empty file") << "empty";
-}
-
-// Whatever happened to the file, the next line leaves it holding exactly the log.
-void TestLog::appendAfterOutsideChange() {
-  QFETCH(QString, change);
-  // Long enough that an edit in the middle of the first line is far from both ends of the file.
+  QTest::addColumn<QStringList>("kept");
   const QStringList before{"01.02.2024 10:00:00  Songlift 4.2 started.",
                            "01.02.2024 10:05:00  Started scanning iPod on drive /media/ipod:"};
   QStringList edited = before;
+  edited[0].replace(QLatin1String("started"), QLatin1String("STARTED"));
+  QTest::newRow("another writer added a line") << "grow" << before + QStringList{"z"};
+  QTest::newRow("edited, same size") << "edit" << edited;
+  QTest::newRow("cleared by another writer") << "mark only" << QStringList{};
+  // Nothing of anyone's is left on disk: the lines this log holds come back.
+  QTest::newRow("deleted") << "delete" << before;
+  QTest::newRow("cut to nothing") << "empty" << before;
+  // Read as a start-up would read it and kept, now in this program's format.
+  QTest::newRow("saved as UTF-8 by an editor") << "utf-8" << QStringList{QString::fromUtf8("café"), "b"};
+  QTest::newRow("cut inside a character") << "odd" << before;
+}
+
+// Whatever happened to the file, the next line goes after what it holds and loses nothing.
+void TestLog::appendAfterOutsideChange() {
+  QFETCH(QString, change);
+  QFETCH(QStringList, kept);
+  const QStringList before{"01.02.2024 10:00:00  Songlift 4.2 started.",
+                           "01.02.2024 10:05:00  Started scanning iPod on drive /media/ipod:"};
 
   Log log(catalogue_, logPath());
   for (const QString& line : before) log.AppendLog(line);
@@ -147,30 +157,92 @@ void TestLog::appendAfterOutsideChange() {
     QFile f(logPath());
     QVERIFY(f.open(QIODevice::Append));
     f.write(QByteArray::fromHex("0d000a00 7a00"));
-  } else if (change.startsWith(QLatin1String("same size"))) {
-    if (change.endsWith(QLatin1String("tail"))) edited[1].replace(QLatin1String("ipod"), QLatin1String("IPOD"));
-    if (change.endsWith(QLatin1String("head"))) edited[0].replace(QLatin1String("01.02"), QLatin1String("02.01"));
-    if (change.endsWith(QLatin1String("middle"))) edited[0].replace(QLatin1String("started"), QLatin1String("STARTED"));
+  } else if (change == QLatin1String("edit")) {
+    QStringList edited = before;
+    edited[0].replace(QLatin1String("started"), QLatin1String("STARTED"));
     QVERIFY(writeAll(logPath(), expectedFile(edited)));
-    // An editor's save always moves the time; a test is quick enough to land in the same clock tick.
-    QFile f(logPath());
-    QVERIFY(f.open(QIODevice::ReadWrite));
-    QVERIFY(
-        f.setFileTime(f.fileTime(QFileDevice::FileModificationTime).addSecs(-60), QFileDevice::FileModificationTime));
   } else if (change == QLatin1String("mark only")) {
     QVERIFY(writeAll(logPath(), QByteArray("\xFF\xFE", 2)));
   } else if (change == QLatin1String("delete")) {
     QVERIFY(QFile::remove(logPath()));
   } else if (change == QLatin1String("empty")) {
     QVERIFY(writeAll(logPath(), QByteArray()));
+  } else if (change == QLatin1String("utf-8")) {
+    QVERIFY(writeAll(logPath(), QByteArray("caf\xC3\xA9\nb")));
+  } else if (change == QLatin1String("odd")) {
+    QVERIFY(writeAll(logPath(), expectedFile(before) + QByteArray("\x41", 1)));
   }
-  QVERIFY(readAll(logPath()) != expectedFile(before));
 
   log.AppendLog(QStringLiteral("third"));
-  QCOMPARE(readAll(logPath()), expectedFile(before + QStringList{"third"}));
+  QCOMPARE(readAll(logPath()), expectedFile(kept + QStringList{"third"}));
   log.AppendLog(QStringLiteral("fourth"));
-  QCOMPARE(readAll(logPath()), expectedFile(before + QStringList{"third", "fourth"}));
+  QCOMPARE(readAll(logPath()), expectedFile(kept + QStringList{"third", "fourth"}));
+  // The log page goes on showing this log's own lines.
+  QCOMPARE(log.lines(), before + QStringList({"third", "fourth"}));
   QVERIFY(!log.LogNotSaved());
+}
+
+// The window and the command line as two logs on one file: each adds its lines to the end, a clear
+// by one empties the file for both, and neither brings back what the other cleared.
+void TestLog::twoLogsShareOneFile() {
+  QVERIFY(writeAll(logPath(), expectedFile({"earlier"})));
+  Log window(catalogue_, logPath());
+  window.loadFromFile();
+  window.AppendLog(QStringLiteral("window 1"));
+  Log cli(catalogue_, logPath());
+  cli.loadFromFile();
+  QCOMPARE(cli.lines(), (QStringList{"earlier", "window 1"}));
+  cli.AppendLog(QStringLiteral("cli 1\r\ncli 1 result"));
+  window.AppendLog(QStringLiteral("window 2"));
+  QCOMPARE(readAll(logPath()), expectedFile({"earlier", "window 1", "cli 1", "cli 1 result", "window 2"}));
+
+  cli.clearLogfile();
+  QVERIFY(cli.lines().isEmpty());
+  QCOMPARE(readAll(logPath()), QByteArray::fromHex("fffe"));
+  window.AppendLog(QStringLiteral("window 3"));
+  cli.AppendLog(QString());
+  cli.AppendLog(QStringLiteral("cli 2"));
+  QCOMPARE(readAll(logPath()), expectedFile({"window 3", "", "cli 2"}));
+  QCOMPARE(window.lines(), (QStringList{"earlier", "window 1", "window 2", "window 3"}));
+
+  window.clearLogfile();
+  QCOMPARE(readAll(logPath()), QByteArray::fromHex("fffe"));
+  cli.AppendLog(QStringLiteral("cli 3"));
+  window.AppendLog(QStringLiteral("window 4"));
+  QCOMPARE(readAll(logPath()), expectedFile({"cli 3", "window 4"}));
+  QVERIFY(!window.LogNotSaved() && !cli.LogNotSaved());
+
+  // A fresh start shows what both wrote.
+  Log next(catalogue_, logPath());
+  next.loadFromFile();
+  QCOMPARE(next.lines(), (QStringList{"cli 3", "window 4"}));
+}
+
+// While another writer holds the lock the file is not touched; the lines wait and follow what the
+// other writer added, and the reporting save clears the flag.
+void TestLog::linesWaitForTheLock() {
+  Log window(catalogue_, logPath());
+  window.AppendLog(QStringLiteral("window 1"));
+  Log cli(catalogue_, logPath());
+  {
+    FileLock other(Log::lockPathFor(logPath()));
+    QVERIFY(other.lock(std::chrono::milliseconds(0)));
+    window.AppendLog(QStringLiteral("window 2"));
+    QVERIFY(window.LogNotSaved());
+    QCOMPARE(readAll(logPath()), expectedFile({"window 1"}));
+  }
+  cli.AppendLog(QStringLiteral("cli 1"));
+  QCOMPARE(readAll(logPath()), expectedFile({"window 1", "cli 1"}));
+
+  ScriptedPrompter prompter;
+  QVERIFY(window.SaveLogReporting(prompter));
+  QVERIFY(!window.LogNotSaved());
+  QVERIFY(prompter.shown().isEmpty());
+  QCOMPARE(readAll(logPath()), expectedFile({"window 1", "cli 1", "window 2"}));
+  // Nothing is left to write: a second save adds nothing.
+  QVERIFY(window.SaveLogReporting(prompter));
+  QCOMPARE(readAll(logPath()), expectedFile({"window 1", "cli 1", "window 2"}));
+  QVERIFY(!QFile::exists(Log::lockPathFor(logPath())));
 }
 
 void TestLog::loadContinuesEarlierLog_data() {
@@ -305,6 +377,25 @@ void TestLog::clearLogfile() {
   QCOMPARE(readAll(path), QByteArray::fromHex("fffe"));
   log.AppendLog(QStringLiteral("x"));
   QCOMPARE(readAll(path), QByteArray::fromHex("fffe 7800"));
+}
+
+// Another writer holds the file for longer than a clear waits: nothing is emptied, neither the file
+// nor the log page, and the log goes on as before.
+void TestLog::clearThatCannotBeDoneKeepsTheLines() {
+  Log log(catalogue_, logPath());
+  log.AppendLog(QStringLiteral("one"));
+  QSignalSpy cleared(&log, &Log::cleared);
+  {
+    FileLock other(Log::lockPathFor(logPath()));
+    QVERIFY(other.lock(std::chrono::milliseconds(0)));
+    log.clearLogfile();
+  }
+  QCOMPARE(cleared.count(), 0);
+  QCOMPARE(log.lines(), QStringList{"one"});
+  QCOMPARE(readAll(logPath()), expectedFile({"one"}));
+  log.AppendLog(QStringLiteral("two"));
+  QCOMPARE(readAll(logPath()), expectedFile({"one", "two"}));
+  QVERIFY(!log.LogNotSaved());
 }
 
 void TestLog::syncMessagesStayOffTheLog() {

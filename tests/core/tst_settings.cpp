@@ -1,4 +1,6 @@
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -110,7 +112,10 @@ class TestSettings : public QObject {
   void immediateWriteChangesOnlyItsKey_data();
   void immediateWriteChangesOnlyItsKey();
   void failedImmediateWriteIsLoggedOnce();
+  void keyWriteFailureIsLoggedAgainAfterASuccess_data();
+  void keyWriteFailureIsLoggedAgainAfterASuccess();
   void resetRestoresDefaults();
+  void resetWhenTheFileCannotBeDeleted();
   void presetTables();
 
  private:
@@ -471,6 +476,106 @@ void TestSettings::resetRestoresDefaults() {
   QCOMPARE(f.settings.values().FilenameSchemeFilenamesType, 0);
   QCOMPARE(readAll(f.path), fullFile({}));
   QVERIFY(f.prompter.shown().isEmpty());
+}
+
+void TestSettings::keyWriteFailureIsLoggedAgainAfterASuccess_data() {
+  QTest::addColumn<bool>("reset");
+  QTest::newRow("a key written in between") << false;
+  QTest::newRow("all settings reset in between") << true;
+}
+
+// One failure is logged once however many clicks follow; once a write got through, the next failure
+// is news again.
+void TestSettings::keyWriteFailureIsLoggedAgainAfterASuccess() {
+  QFETCH(bool, reset);
+  Fixture f(QStringLiteral("blocker/songlift4.ini"));
+  const QString blocker = f.dir.filePath(QStringLiteral("blocker"));
+  writeAll(blocker, "not a folder");
+  QVERIFY(!f.settings.writeBool(SettingsKey::SearchArtist, false));
+  QVERIFY(!f.settings.writeBool(SettingsKey::SearchAlbum, false));
+
+  QVERIFY(QFile::remove(blocker));
+  QVERIFY(QDir().mkpath(blocker));
+  if (reset) {
+    f.settings.resetToDefaults();
+    QCOMPARE(readAll(f.path), fullFile({}));
+  } else {
+    QVERIFY(f.settings.writeBool(SettingsKey::SearchGenre, false));
+  }
+
+  QVERIFY(QDir(blocker).removeRecursively());
+  writeAll(blocker, "not a folder");
+  QVERIFY(!f.settings.writeBool(SettingsKey::SearchComment, false));
+  QVERIFY(!f.settings.writeBool(SettingsKey::SearchComposer, false));
+  const QStringList logged{QString(), QStringLiteral("Error when saving settings to file:"), f.path, QString()};
+  QCOMPARE(f.log.lines(), logged + logged);
+  QVERIFY(f.prompter.shown().isEmpty());
+}
+
+namespace {
+// Makes a file impossible to delete for as long as it lives: its folder read-only, or, for a user
+// whom folder rights do not stop, the file immutable. undeletable() is false when neither works here.
+class UndeletableFile {
+ public:
+  explicit UndeletableFile(const QString& path) : path_(path), folder_(QFileInfo(path).absolutePath()) {
+    QFile::setPermissions(folder_, QFile::ReadOwner | QFile::ExeOwner);
+    folderLocked_ = true;
+    if (cannotDelete()) return;
+    unlockFolder();
+    immutable_ = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path_}) == 0;
+  }
+  ~UndeletableFile() {
+    if (immutable_) QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), path_});
+    unlockFolder();
+  }
+  bool undeletable() const { return (folderLocked_ || immutable_) && cannotDelete(); }
+
+ private:
+  // Probed on a second file beside it, so the file under test stays as it is.
+  bool cannotDelete() const {
+    if (immutable_) return !QFile(path_).open(QIODevice::Append);
+    QFile probe(folder_ + QStringLiteral("/probe"));
+    if (!probe.open(QIODevice::WriteOnly)) return true;
+    probe.remove();
+    return false;
+  }
+  void unlockFolder() {
+    if (folderLocked_) QFile::setPermissions(folder_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    folderLocked_ = false;
+  }
+  QString path_;
+  QString folder_;
+  bool folderLocked_ = false;
+  bool immutable_ = false;
+};
+}  // namespace
+
+// The reset cannot delete the file, nor therefore replace it: the session goes on with the defaults
+// the user asked for instead of reading the old values back, and the failed write is reported.
+void TestSettings::resetWhenTheFileCannotBeDeleted() {
+  Fixture f(QStringLiteral("folder/songlift4.ini"));
+  QVERIFY(QDir().mkpath(f.dir.filePath(QStringLiteral("folder"))));
+  const QByteArray old =
+      "[Config]\r\nSearchComment=0\r\nPlaylistPrefix=65,\r\nFilenameSchemeFilenamesType=3\r\nINIVersion=4.2\r\n";
+  writeAll(f.path, old);
+  f.settings.LoadSettings();
+  QCOMPARE(f.settings.values().PlaylistPrefix, QStringLiteral("A"));
+
+  {
+    const UndeletableFile locked(f.path);
+    if (!locked.undeletable()) QSKIP("no way to make a file undeletable here");
+    f.settings.resetToDefaults();
+  }
+  QCOMPARE(f.settings.values().SearchComment, true);
+  QCOMPARE(f.settings.values().PlaylistPrefix, QString());
+  QCOMPARE(f.settings.values().FilenameSchemeFilenamesType, 0);
+  QCOMPARE(f.settings.values().INIVersion, kVersion);
+  QCOMPARE(readAll(f.path), old);
+  QCOMPARE(f.prompter.shown().size(), 1);
+  QCOMPARE(f.prompter.shown()[0].text, QStringLiteral("Error when saving settings to file:\r\n") + f.path);
+  QCOMPARE(f.prompter.shown()[0].caption, QStringLiteral("Error"));
+  QCOMPARE(f.log.lines(),
+           QStringList({QString(), QStringLiteral("Error when saving settings to file:"), f.path, QString()}));
 }
 
 void TestSettings::presetTables() {

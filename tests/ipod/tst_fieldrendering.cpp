@@ -1,5 +1,6 @@
 // The texts made from a track record's numbers and its location, in fixed locales.
 
+#include <QDateTime>
 #include <QLocale>
 #include <QTest>
 
@@ -14,6 +15,7 @@ class TestFieldRendering : public QObject {
   Q_OBJECT
 
  private slots:
+  void initTestCase();
   void length_data();
   void length();
   void sizeMB_data();
@@ -26,6 +28,13 @@ class TestFieldRendering : public QObject {
   void iPodFile_data();
   void iPodFile();
 };
+
+// Last-played dates are the device's wall-clock values: the texts must not move with the zone the
+// machine runs in, so these tests run in one far from UTC, on the day before it in the evening.
+void TestFieldRendering::initTestCase() {
+  qputenv("TZ", "America/St_Johns");
+  QCOMPARE(QDateTime(QDate(2008, 7, 27), QTime(12, 0)).offsetFromUtc(), -(2 * 3600 + 1800));
+}
 
 void TestFieldRendering::length_data() {
   QTest::addColumn<qint32>("ms");
@@ -78,6 +87,7 @@ void TestFieldRendering::lastPlayed_data() {
   QTest::newRow("27 July 2008, English") << kEnglish << 3300000000u << "7/27/08 10:40:00 AM";
   QTest::newRow("midnight shows the date alone") << kGerman << 3300000000u - 38400u << "27.07.08";
   QTest::newRow("one second past midnight") << kGerman << 3300000000u - 38399u << "27.07.08 00:00:01";
+  QTest::newRow("one in the morning") << kGerman << 3300000000u - 34800u << "27.07.08 01:00:00";
   QTest::newRow("1 January 1970") << kGerman << 2082844800u << "01.01.70";
   // Below 1970 the unsigned subtraction wraps into 2106.
   QTest::newRow("before 1970 wraps") << kGerman << 2082844799u << "07.02.06 06:28:15";

@@ -82,11 +82,21 @@ void TestAtomicFile::fullDiskKeepsTheOldLogAndFlagsIt() {
   QVERIFY(fillTheDisk());
   Log log(catalogue, path);
   log.loadFromFile();
-  log.AppendLog(QStringLiteral("a line that does not fit"));
+  // Longer than the room left in the file's last block, which an added line may still use.
+  const QString tooLong = QStringLiteral("a line that does not fit ") + QString(4096, QLatin1Char('x'));
+  log.AppendLog(tooLong);
   QVERIFY(log.LogNotSaved());
+  {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), earlier);
+  }
+  // Room again: the line that did not fit follows the earlier ones, then the new one.
+  QVERIFY(QFile::remove(mountPoint_ + QStringLiteral("/filler")));
+  log.AppendLog(QStringLiteral("next"));
   QFile f(path);
   QVERIFY(f.open(QIODevice::ReadOnly));
-  QCOMPARE(f.readAll(), earlier);
+  QCOMPARE(f.readAll(), Log::fileBytes({QStringLiteral("old"), tooLong, QStringLiteral("next")}));
 }
 
 QTEST_GUILESS_MAIN(TestAtomicFile)
