@@ -2,6 +2,8 @@
 // What the record readers of one load share: the database bytes, the cursor DBPos that every
 // search starts from, and where they report (log, message pumping).
 
+#include <algorithm>
+
 #include "core/catalogue.h"
 #include "core/log.h"
 #include "core/runview.h"
@@ -13,10 +15,28 @@ struct ParseContext {
   const Catalogue& catalogue;
   Log& log;
   RunView& view;
+  // The work of the parse so far: bytes the tag searches examined, records read and table entries
+  // made. Whatever the bytes say, it must stay in proportion to the file; tests and the fuzz target
+  // hold the readers to that without timing them.
+  qint64 work = 0;
 
   void logText(Msg id) const { log.AppendLog(catalogue.text(id)); }
   void pump() const { view.pumpMessages(); }
-  qint64 find(const char tag[4], qint64 from) const { return buffer.GetHeaderPos(tag, from, buffer.lastIndex()); }
+  // The tag search from `from` to `to` (see DBBuffer::GetHeaderPos), counted as work.
+  qint64 search(const char tag[4], qint64 from, qint64 to) {
+    const qint64 found = buffer.GetHeaderPos(tag, from, to);
+    const qint64 first = std::max<qint64>(from, 0);
+    const qint64 last = found >= 0 ? found + 4 : std::min(to, buffer.size());
+    work += std::max<qint64>(last - first, 0) + 1;
+    return found;
+  }
+  qint64 find(const char tag[4], qint64 from) { return search(tag, from, buffer.lastIndex()); }
+  // The string that fills an object's last bytes, counted as work.
+  QString readString(qint64 start, qint64 end) {
+    if (start >= 0 && start <= buffer.lastIndex())
+      work += std::max<qint64>(std::min(end, buffer.lastIndex()) - start + 1, 0);
+    return buffer.ReadString(start, end);
+  }
 };
 
 // Checks the mhbd header; on success DBPos is just behind it.

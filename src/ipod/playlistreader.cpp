@@ -22,12 +22,12 @@ void logRangeProblem(ParseContext& ctx, Msg what, qint64 number, PlaylistRange r
 }
 
 void readPlaylistContents(ParseContext& ctx, PlaylistRange range, qint32 objects, qint32 items, TPlaylistInfo& entry) {
-  const qint64 firstItem = ctx.buffer.GetHeaderPos("mhip", range.start, range.end);
+  const qint64 firstItem = ctx.search("mhip", range.start, range.end);
   const qint64 itemStart = firstItem < 0 ? range.end : firstItem;
   qint64 a = range.start;
   for (qint32 k = 1; k <= objects; ++k) {
     ctx.pump();
-    const qint64 pos = ctx.buffer.GetHeaderPos("mhod", a, itemStart);
+    const qint64 pos = ctx.search("mhod", a, itemStart);
     if (pos < 0) {
       logRangeProblem(ctx, Msg::MissingMhodData, k, range);
       break;
@@ -40,13 +40,13 @@ void readPlaylistContents(ParseContext& ctx, PlaylistRange range, qint32 objects
     }
     if (type == 1) {
       const qint32 stringLength = ctx.buffer.int32At(pos + 28);
-      entry.Name = ctx.buffer.ReadString(pos + length - stringLength, pos + length - 1);
+      entry.Name = ctx.readString(pos + length - stringLength, pos + length - 1);
     }
     a += length;
   }
   for (qint32 i = 0; i < items; ++i) {
     ctx.pump();
-    const qint64 pos = ctx.buffer.GetHeaderPos("mhip", a, range.end);
+    const qint64 pos = ctx.search("mhip", a, range.end);
     if (pos < 0) {
       logRangeProblem(ctx, Msg::MissingMhipData, i + 1, range);
       break;

@@ -38,7 +38,7 @@ void readTrackFields(const DBBuffer& b, qint64 pos, TSingleSongInfo& song, const
 bool readTrackObjects(ParseContext& ctx, qint64 trackEnd, TSingleSongInfo& song, const QString& iPodRoot) {
   bool ok = true;
   for (;;) {
-    const qint64 pos = ctx.buffer.GetHeaderPos("mhod", ctx.DBPos, trackEnd);
+    const qint64 pos = ctx.search("mhod", ctx.DBPos, trackEnd);
     if (pos < 0) return ok;
     qint32 headerLength = 0;
     try {
@@ -49,7 +49,7 @@ bool readTrackObjects(ParseContext& ctx, qint64 trackEnd, TSingleSongInfo& song,
       const qint64 end = pos + totalLength;
       if (type != TrackObject::PodcastUrl && type != TrackObject::PodcastRss) {
         const qint32 stringLength = ctx.buffer.int32At(pos + 28);
-        const QString text = ctx.buffer.ReadString(end - stringLength, end - 1);
+        const QString text = ctx.readString(end - stringLength, end - 1);
         switch (type) {
           case TrackObject::Title:
             song.Title = text;
