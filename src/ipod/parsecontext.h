@@ -3,6 +3,7 @@
 // search starts from, and where they report (log, message pumping).
 
 #include <algorithm>
+#include <optional>
 
 #include "core/catalogue.h"
 #include "core/log.h"
@@ -45,14 +46,35 @@ bool CheckDatabaseHeader(ParseContext& ctx);
 // just behind its header.
 bool FindDataSet(ParseContext& ctx, qint32 type);
 
-// Finds the data set of the given type and the list record (mhlt, mhlp) that opens it, and reads
-// how many records the list declares; DBPos ends just behind the list's header. Returns -1 when
-// either is missing (logging missingList for the list) or the list is damaged, including a count
-// of records that the rest of the file could not hold at smallestRecord bytes each.
-qint32 OpenRecordList(ParseContext& ctx, qint32 dataSetType, const char tag[4], Msg missingList, qint64 smallestRecord);
+// A list record (mhlt, mhlp): how many records it declares, and how many the rest of the file could
+// hold at the smallest size such a record can have.
+struct RecordList {
+  qint32 declared = -1;  // -1: the list is missing or damaged
+  qint64 capacity = 0;
+};
+
+// Finds the data set of the given type and the list record that opens it; DBPos ends just behind
+// the list's header. A missing list logs missingList; a declared count that is negative or above
+// the capacity is damage and logs countInvalid with the count.
+RecordList OpenRecordList(ParseContext& ctx, qint32 dataSetType, const char tag[4], Msg missingList, Msg countInvalid,
+                          qint64 smallestRecord);
+
+// Logs a catalogue text that names a count (its %d).
+void logCount(ParseContext& ctx, Msg id, qint64 count);
 
 // A record's stated header or total length that cannot be right: it would not move the cursor
 // forward or it reaches past the end of the file.
 inline bool lengthIsDamaged(const DBBuffer& buffer, qint64 position, qint32 length) {
   return length <= 0 || position + length > buffer.size();
 }
+
+// Where a loop moves its cursor by a record's stated length from where the cursor stood rather than
+// from where the record was found, the move must get past the record: otherwise the next search
+// finds the same record again, and a record far ahead of the cursor would be found once per byte
+// of the gap, each time searching the whole gap. A record that falls short is damage.
+inline bool cursorPassesRecord(qint64 cursor, qint32 length, qint64 found) { return cursor + length > found; }
+
+// The text of a string data object at pos: its last stringLength bytes (the length it states at
+// offset 28). Empty when that length is negative; nothing when it is longer than the object, which
+// would read the records before it.
+std::optional<QString> ReadObjectString(ParseContext& ctx, qint64 pos, qint32 totalLength, qint32 stringLength);
