@@ -164,6 +164,7 @@ SL_TEXT(TooManyTrackRecords, "More track records found than the database can hol
 SL_TEXT(PlaylistCountInvalid, "Playlist count %d is not valid in database.")
 SL_TEXT(PlaylistObjectCountInvalid, "Data object count %d of playlist is not valid in database.")
 SL_TEXT(PlaylistItemCountInvalid, "Item count %d of playlist is not valid in database.")
+SL_TEXT(FurtherDamageNotLogged, "Further damaged records are not logged.")
 SL_TEXT(Library, "Library")
 
 // iPod detection and the iPod's sync-mode probe

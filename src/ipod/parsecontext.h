@@ -20,8 +20,19 @@ struct ParseContext {
   // made. Whatever the bytes say, it must stay in proportion to the file; tests and the fuzz target
   // hold the readers to that without timing them.
   qint64 work = 0;
+  // Damaged records are logged one by one, but a file damaged throughout would get a log line for
+  // every few bytes: hundreds of thousands of lines, each written to the log file, for a few
+  // megabytes. Past kDamageLines lines one more says that the rest goes unlogged.
+  static constexpr qint32 kDamageLines = 100;
+  qint32 damageLogged = 0;
 
   void logText(Msg id) const { log.AppendLog(catalogue.text(id)); }
+  void logDamage(const QString& line) {
+    if (damageLogged < kDamageLines) log.AppendLog(line);
+    if (damageLogged == kDamageLines) logText(Msg::FurtherDamageNotLogged);
+    if (damageLogged <= kDamageLines) ++damageLogged;
+  }
+  void logDamage(Msg id) { logDamage(catalogue.text(id)); }
   void pump() const { view.pumpMessages(); }
   // The tag search from `from` to `to` (see DBBuffer::GetHeaderPos), counted as work.
   qint64 search(const char tag[4], qint64 from, qint64 to) {

@@ -19,8 +19,8 @@ struct PlaylistRange {
 };
 
 void logRangeProblem(ParseContext& ctx, Msg what, qint64 number, PlaylistRange range) {
-  ctx.log.AppendLog(ctx.catalogue.text(what) + QString::number(number) + ctx.catalogue.text(Msg::InPlaylistRange) +
-                    QString::number(range.start) + ctx.catalogue.text(Msg::RangeTo) + QString::number(range.end));
+  ctx.logDamage(ctx.catalogue.text(what) + QString::number(number) + ctx.catalogue.text(Msg::InPlaylistRange) +
+                QString::number(range.start) + ctx.catalogue.text(Msg::RangeTo) + QString::number(range.end));
 }
 
 void readPlaylistContents(ParseContext& ctx, PlaylistRange range, qint32 objects, qint32 items, TPlaylistInfo& entry) {
@@ -97,18 +97,18 @@ bool ReadPlaylists(ParseContext& ctx, PlaylistTable& playlists) {
         throw RecordOutOfRange{};
       const qint64 bytes = std::min<qint64>(totalLength, ctx.buffer.size() - pos);
       if (objects > bytes / kSmallestObjectRecord) {
-        logCount(ctx, Msg::PlaylistObjectCountInvalid, objects);
+        ctx.logDamage(ctx.catalogue.format(Msg::PlaylistObjectCountInvalid, {QString::number(objects)}));
         throw RecordOutOfRange{};
       }
       if (items < 0 || items > bytes / kSmallestItemRecord) {
-        logCount(ctx, Msg::PlaylistItemCountInvalid, items);
+        ctx.logDamage(ctx.catalogue.format(Msg::PlaylistItemCountInvalid, {QString::number(items)}));
         throw RecordOutOfRange{};
       }
       const bool regular = flags == 0 || flags == 256;
       if (!regular && masterRead) {
         // A database has one library: a second playlist marked as it is a damaged header, not a
         // second library. Its lengths are sound, so the cursor moves past it as usual.
-        ctx.logText(Msg::ErrorInMhypHeader);
+        ctx.logDamage(Msg::ErrorInMhypHeader);
         result = false;
         ctx.DBPos += totalLength;
         continue;
@@ -130,7 +130,7 @@ bool ReadPlaylists(ParseContext& ctx, PlaylistTable& playlists) {
       }
       ctx.DBPos += totalLength;
     } catch (const RecordOutOfRange&) {
-      ctx.logText(Msg::ErrorInMhypHeader);
+      ctx.logDamage(Msg::ErrorInMhypHeader);
       ctx.DBPos = pos + (headerLength > 0 ? headerLength : 4);
       result = false;
     }

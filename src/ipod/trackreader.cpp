@@ -54,38 +54,45 @@ QString* textField(TrackObject type, TSingleSongInfo& song) {
   }
 }
 
+// Reads the data object at pos into the song and moves the cursor behind it; false when the object
+// is damaged. Damage is the usual outcome in a damaged file, so it is a result here, not an
+// exception, which would cost a few microseconds per object.
+bool readTrackObject(ParseContext& ctx, qint64 pos, TSingleSongInfo& song, const QString& iPodRoot) {
+  const DBBuffer& b = ctx.buffer;
+  if (pos + 16 > b.size()) return false;
+  const qint32 totalLength = b.int32At(pos + 8);
+  const auto type = static_cast<TrackObject>(b.int32At(pos + 12));
+  if (lengthIsDamaged(b, pos, totalLength)) return false;
+  if (type != TrackObject::PodcastUrl && type != TrackObject::PodcastRss) {
+    // Every other object states a string length; only the kinds kept are decoded, since objects of
+    // other kinds (chapter data, indexes) hold no string there.
+    if (pos + 32 > b.size()) return false;
+    const qint32 stringLength = b.int32At(pos + 28);
+    QString* field = textField(type, song);
+    if (field != nullptr || type == TrackObject::Location) {
+      const std::optional<QString> text = ReadObjectString(ctx, pos, totalLength, stringLength);
+      if (!text) return false;
+      if (field != nullptr) {
+        *field = *text;
+      } else {
+        song.FileName = locationFileName(*text);
+        song.iPodFile = locationToiPodFile(iPodRoot, *text);
+      }
+    }
+  }
+  ctx.DBPos = pos + totalLength;
+  return true;
+}
+
 // Reads the data objects between the cursor and the track's end. Returns false when one was damaged.
 bool readTrackObjects(ParseContext& ctx, qint64 trackEnd, TSingleSongInfo& song, const QString& iPodRoot) {
   bool ok = true;
   for (;;) {
     const qint64 pos = ctx.search("mhod", ctx.DBPos, trackEnd);
     if (pos < 0) return ok;
-    qint32 headerLength = 0;
-    try {
-      headerLength = ctx.buffer.int32At(pos + 4);
-      const qint32 totalLength = ctx.buffer.int32At(pos + 8);
-      const auto type = static_cast<TrackObject>(ctx.buffer.int32At(pos + 12));
-      if (lengthIsDamaged(ctx.buffer, pos, totalLength)) throw RecordOutOfRange{};
-      const qint64 end = pos + totalLength;
-      if (type != TrackObject::PodcastUrl && type != TrackObject::PodcastRss) {
-        // Every other object states a string length; only the kinds kept are decoded, since objects
-        // of other kinds (chapter data, indexes) hold no string there.
-        const qint32 stringLength = ctx.buffer.int32At(pos + 28);
-        QString* field = textField(type, song);
-        if (field != nullptr || type == TrackObject::Location) {
-          const std::optional<QString> text = ReadObjectString(ctx, pos, totalLength, stringLength);
-          if (!text) throw RecordOutOfRange{};
-          if (field != nullptr) {
-            *field = *text;
-          } else {
-            song.FileName = locationFileName(*text);
-            song.iPodFile = locationToiPodFile(iPodRoot, *text);
-          }
-        }
-      }
-      ctx.DBPos = end;
-    } catch (const RecordOutOfRange&) {
-      ctx.logText(Msg::ErrorInMhodHeader);
+    if (!readTrackObject(ctx, pos, song, iPodRoot)) {
+      ctx.logDamage(Msg::ErrorInMhodHeader);
+      const qint32 headerLength = pos + 8 <= ctx.buffer.size() ? ctx.buffer.int32At(pos + 4) : 0;
       ctx.DBPos = pos + (headerLength > 0 ? headerLength : 4);
       ok = false;
     }
@@ -135,7 +142,7 @@ bool ReadTracks(ParseContext& ctx, SongTable& songs, const FieldRenderer& render
       song.PCFile.clear();
       ctx.DBPos = pos + totalLength;
     } catch (const RecordOutOfRange&) {
-      ctx.logText(Msg::ErrorInMhitHeader);
+      ctx.logDamage(Msg::ErrorInMhitHeader);
       ctx.DBPos = pos + (headerLength > 0 ? headerLength : 4);
       error = true;
       continue;

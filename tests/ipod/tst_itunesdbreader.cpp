@@ -641,10 +641,12 @@ void TestITunesDBReader::craftedDamageStaysInProportion_data() {
                                                          {CraftedDamage::OneByteObjects, "1-byte data objects"},
                                                          {CraftedDamage::OneByteItems, "1-byte items"},
                                                          {CraftedDamage::TinyTracks, "0-count list of tiny tracks"},
-                                                         {CraftedDamage::PlaylistFlood, "playlist flood"}};
+                                                         {CraftedDamage::PlaylistFlood, "playlist flood"},
+                                                         {CraftedDamage::DamagedObjects, "damaged objects"}};
   for (const auto& [kind, name] : kinds) {
     // Damaged playlists, objects and items end only their own reading; the load goes on.
-    const bool ok = kind != CraftedDamage::FarDataSet && kind != CraftedDamage::TinyTracks;
+    const bool ok =
+        kind != CraftedDamage::FarDataSet && kind != CraftedDamage::TinyTracks && kind != CraftedDamage::DamagedObjects;
     for (const qint64 kib : {16, 256, 1024, 3072})
       QTest::addRow("%s, %lld KiB", name, kib) << int(kind) << kib * 1024 << ok;
   }
@@ -678,6 +680,8 @@ void TestITunesDBReader::craftedDamageStaysInProportion() {
   }
   QVERIFY2(members <= bytes / 28, qPrintable(QString::number(members)));
   QVERIFY2(masters <= 1, qPrintable(QString::number(masters)));
+  // Damage goes to the log record by record only up to a limit.
+  QVERIFY2(h.log->lines().size() <= ParseContext::kDamageLines + 8, qPrintable(QString::number(h.log->lines().size())));
 }
 
 QTEST_GUILESS_MAIN(TestITunesDBReader)

@@ -309,8 +309,14 @@ void TestPlaylists::memberCountsAreBoundedByTheBytes() {
   qint64 members = 0;
   for (const TPlaylistInfo& p : h.state.iPodPlaylists) members += p.Items.size();
   QVERIFY2(members <= db.size() / 28, qPrintable(QString::number(members)));
-  // Every playlist but the last, whose stated end is the end of the file, claims more than it holds.
-  QCOMPARE(h.readerLines().count(QStringLiteral("Error in mhyp-header found.")), 299);
+  // Every playlist but the last, whose stated end is the end of the file, claims more than it holds;
+  // the log names the first fifty (two lines each) and then says that it stops.
+  const QStringList lines = h.readerLines();
+  QCOMPARE(lines.size(), 101);
+  QCOMPARE(lines.count(QStringLiteral("Error in mhyp-header found.")), 50);
+  QCOMPARE(lines[0], QStringLiteral("Item count %1 of playlist is not valid in database.")
+                         .arg((db.size() - b.layout().playlists[0]) / 28));
+  QCOMPARE(lines.last(), QStringLiteral("Further damaged records are not logged."));
 }
 
 void TestPlaylists::cursorMustPassEachRecord_data() {

@@ -44,6 +44,7 @@ class TestTrackRecords : public QObject {
   void declaredAgainstHeld_data();
   void declaredAgainstHeld();
   void undeclaredTracksAreBoundedByTheFile();
+  void damageIsLoggedUpToALimit();
 
   void damagedTrack_data();
   void damagedTrack();
@@ -244,6 +245,20 @@ void TestTrackRecords::undeclaredTracksAreBoundedByTheFile() {
   QCOMPARE(h.state.iPodSongs.size(), (db.size() - list) / 96);
   QCOMPARE(h.readerLines(),
            QStringList({"More track records found than the database can hold.", "Error while loading iPod database."}));
+}
+
+void TestTrackRecords::damageIsLoggedUpToALimit() {
+  // One track whose data objects, 12 bytes apart, all state length 0: a log line for each would
+  // write hundreds of thousands of lines for a few megabytes.
+  const QByteArray db = craftedDatabase(CraftedDamage::DamagedObjects, 16 * 1024);
+  LoadHarness h;
+  QVERIFY(!h.loadBytes(db).ok);
+  QCOMPARE(h.state.iPodSongs.size(), 1);
+  QCOMPARE(h.state.iPodSongs[0].Title, QStringLiteral("Song"));
+  const QStringList expected =
+      QStringList(100, QStringLiteral("Error in mhod-header found.")) +
+      QStringList{"Further damaged records are not logged.", "Error while loading iPod database."};
+  QCOMPARE(h.readerLines(), expected);
 }
 
 void TestTrackRecords::damagedTrack_data() {

@@ -294,6 +294,20 @@ QByteArray craftedDatabase(CraftedDamage kind, qint64 bytes) {
   Q_ASSERT(bytes >= 4096 && bytes < 0x7fffffff);
   const auto total = static_cast<qint32>(bytes);
   QByteArray db;
+  if (kind == CraftedDamage::DamagedObjects) {
+    ITunesDBBuilder b;
+    b.addTrack({.id = 1, .title = u"Song"});
+    b.setDataSetOrder({1});
+    db = b.build();
+    const qint64 track = b.layout().tracks.first();
+    ITunesDBBuilder::putInt32(db, 8, total);
+    ITunesDBBuilder::putInt32(db, b.layout().dataSets.value(1) + 8,
+                              static_cast<qint32>(bytes - b.layout().dataSets.value(1)));
+    ITunesDBBuilder::putInt32(db, track + 8, static_cast<qint32>(bytes - track));
+    const QByteArray object = craftedRecord("mhod", 12, 0);
+    while (db.size() + object.size() <= bytes) db += object;
+    return db + QByteArray(bytes - db.size(), '\0');
+  }
   if (kind == CraftedDamage::FarDataSet || kind == CraftedDamage::TinyTracks) {
     db = recordHeader("mhbd", kDatabaseHeader);
     ITunesDBBuilder::putInt32(db, 8, total);

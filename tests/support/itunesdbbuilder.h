@@ -161,6 +161,8 @@ enum class CraftedDamage {
   TinyTracks,      // a track list declaring 0 tracks, then 12-byte track records up to the end
   PlaylistFlood,   // a playlist list claiming as many playlists as fit, each stating length 1 and
                    // marked as the library
+  DamagedObjects,  // one track spanning the file, its data objects 12 bytes apart and of length 0,
+                   // each one a damaged record and a log line
 };
 QByteArray craftedDatabase(CraftedDamage kind, qint64 bytes);
 
