@@ -1,7 +1,8 @@
 // Loading damaged databases crafted to cost a reader as much as their bytes allow (a far data set
 // of length 1, playlists of 1-byte objects or items, a 0-count list of tiny tracks, a playlist
-// flood, a track of damaged data objects that each write a log line), at 1, 2 and 4 MiB. Every load, failed or not,
-// should take time in proportion to the file: the "ms/MiB" counter stays flat across the sizes of one kind.
+// flood, a track of damaged data objects that would each write a log line), at 1, 2 and 4 MiB.
+// Every load, failed or not, should take time in proportion to the file: the "per MiB" counter
+// (the time of one load per MiB of file) stays flat across the sizes of one kind.
 //
 //   bench_crafted                          the timings
 //   bench_crafted --peak-memory KIND MIB   one load in this process; prints the peak memory it added
@@ -65,8 +66,9 @@ void BM_LoadCrafted(benchmark::State& state) {
     benchmark::DoNotOptimize(result.ok);
   }
   state.SetBytesProcessed(state.iterations() * mebibytes * 1024 * 1024);
-  state.counters["ms/MiB"] = benchmark::Counter(
-      double(mebibytes) * 1000, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  // Seconds per iteration divided by the MiB of the file: printed with its time unit (1.2ms per MiB).
+  state.counters["per MiB"] = benchmark::Counter(
+      double(mebibytes), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void craftedArguments(benchmark::internal::Benchmark* b) {

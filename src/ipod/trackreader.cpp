@@ -108,6 +108,10 @@ bool ReadTracks(ParseContext& ctx, SongTable& songs, const FieldRenderer& render
   songs.clear();
   songs.resize(declared);
   ctx.work += declared;
+  // A list that declares no tracks grows the table record by record; reserving what the file could
+  // hold spares the copies of a growing table, which would double its peak. The reservation is
+  // address space only until records are read into it.
+  if (declared == 0) songs.reserve(list.capacity);
 
   qint64 row = -1;
   bool error = true;
