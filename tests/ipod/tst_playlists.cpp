@@ -197,6 +197,9 @@ void TestPlaylists::damagedContents_data() {
   QTest::newRow("an object missing") << "Missing mhod data Nr." << 2 << "Mix" << QList<int>{30, 10, 20};
   QTest::newRow("an object past the end") << "Invalid mhod data size Nr." << 2 << "Mix" << QList<int>{30, 10, 20};
   QTest::newRow("an object of length 0") << "Invalid mhod data size Nr." << 2 << "Mix" << QList<int>{30, 10, 20};
+  // A second name whose stated string would start before its object, in the records ahead of it.
+  QTest::newRow("a name longer than its object")
+      << "Invalid mhod data size Nr." << 2 << "Mix" << QList<int>{30, 10, 20};
   QTest::newRow("an item past the end") << "Invalid mhip data size Nr." << 2 << "Mix" << QList<int>{30, 0, 0};
   QTest::newRow("an item of length 0") << "Invalid mhip data size Nr." << 1 << "Mix" << QList<int>{0, 0, 0};
   QTest::newRow("an item of negative length") << "Invalid mhip data size Nr." << 3 << "Mix" << QList<int>{30, 10, 0};
@@ -212,6 +215,8 @@ void TestPlaylists::damagedContents() {
   if (row == QLatin1String("an object missing")) mix.objectCount = 2;
   if (row == QLatin1String("an object past the end"))
     mix.extraObjects = {ITunesDBBuilder::rawObject(50, QByteArray(8, '\0'), {.total = 0x7fff0000})};
+  if (row == QLatin1String("a name longer than its object"))
+    mix.extraObjects = {ITunesDBBuilder::stringObject(1, QStringLiteral("Other"), 0x7fff)};
   if (row == QLatin1String("an object of length 0"))
     mix.extraObjects = {ITunesDBBuilder::rawObject(50, QByteArray(8, '\0'), {.total = 0})};
   b.addPlaylist(mix);
