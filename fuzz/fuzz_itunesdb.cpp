@@ -1,8 +1,8 @@
 // libFuzzer target: the iTunesDB parse of a load (header check, tracks, playlists, member
 // resolution) on arbitrary bytes, as they may come from a damaged or hostile device. Besides the
 // sanitizers' checks it asserts what the rest of the program relies on after a successful parse:
-// every member of a regular playlist names a song that exists, and the tables stay in proportion
-// to the input.
+// every member of a regular playlist names a song that exists, and the tables and the work of the
+// parse stay in proportion to the input.
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -57,16 +57,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const FieldRenderer renderer{QLocale::c()};
   SongTable songs;
   PlaylistTable playlists;
+  // Bytes searched and decoded and entries made: a reader that searches a gap again for every
+  // record it finds in it goes far past this on a few hundred bytes, while every search loop that
+  // moves past what it found stays within a few times the input.
+  const auto checkWork = [&ctx, size] {
+    if (ctx.work > 16 * qint64(size) + 4096) violated("work out of proportion to the input");
+  };
+  // Each song needs at least the 96 bytes its fields take.
+  const auto checkSongs = [&songs, size] {
+    if (songs.size() > qint64(size) / 96) violated("song table out of proportion to the input");
+  };
   if (!CheckDatabaseHeader(ctx)) return 0;
-  if (!ReadTracks(ctx, songs, renderer, QStringLiteral("/media/ipod"))) return 0;
+  const bool tracksRead = ReadTracks(ctx, songs, renderer, QStringLiteral("/media/ipod"));
+  checkWork();
+  checkSongs();
+  if (!tracksRead) return 0;
   if (ctx.DBPos < 0) violated("cursor before the start of the file");
   const bool playlistsRead = ReadPlaylists(ctx, playlists);
+  checkWork();
   // Items lie within their playlists, which follow each other: the member table stays in proportion
   // to the input (an item is at least 28 bytes; each playlist's own length and the rest of the file
   // bound its count), whether or not the read succeeded.
   qint64 members = 0;
   for (const TPlaylistInfo& p : playlists) members += p.Items.size();
   if (members > 2 * qint64(size) / 28 + 1) violated("member table out of proportion to the input");
+  qint64 libraries = 0;
+  for (const TPlaylistInfo& p : playlists) libraries += p.IsMaster ? 1 : 0;
+  if (libraries > 1) violated("more than one library entry");
   if (!playlistsRead) return 0;
   ResolveMembers(playlists, songs);
   for (const TPlaylistInfo& p : playlists) {

@@ -159,6 +159,12 @@ SL_TEXT(MissingMhipData, "Missing mhip data Nr.")
 SL_TEXT(InvalidMhipDataSize, "Invalid mhip data size Nr.")
 SL_TEXT(InPlaylistRange, " in playlist range: ")
 SL_TEXT(RangeTo, " to ")
+SL_TEXT(TrackCountInvalid, "Track count %d is not valid in database.")
+SL_TEXT(TooManyTrackRecords, "More track records found than the database can hold.")
+SL_TEXT(PlaylistCountInvalid, "Playlist count %d is not valid in database.")
+SL_TEXT(PlaylistObjectCountInvalid, "Data object count %d of playlist is not valid in database.")
+SL_TEXT(PlaylistItemCountInvalid, "Item count %d of playlist is not valid in database.")
+SL_TEXT(FurtherDamageNotLogged, "Further damaged records are not logged.")
 SL_TEXT(Library, "Library")
 
 // iPod detection and the iPod's sync-mode probe

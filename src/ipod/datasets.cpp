@@ -47,8 +47,9 @@ bool FindDataSet(ParseContext& ctx, qint32 type) {
       return false;
     }
     if (foundType != type) {
-      // A skipped data set that does not move the cursor would be found again and again.
-      if (totalLength <= 0) {
+      // A skipped data set that does not move the cursor past itself would be found again and
+      // again: as good as no data set at all.
+      if (!cursorPassesRecord(ctx.DBPos, totalLength, pos)) {
         ctx.logText(Msg::NoMhsdHeader);
         return false;
       }
@@ -64,13 +65,13 @@ bool FindDataSet(ParseContext& ctx, qint32 type) {
   }
 }
 
-qint32 OpenRecordList(ParseContext& ctx, qint32 dataSetType, const char tag[4], Msg missingList,
-                      qint64 smallestRecord) {
-  if (!FindDataSet(ctx, dataSetType)) return -1;
+RecordList OpenRecordList(ParseContext& ctx, qint32 dataSetType, const char tag[4], Msg missingList, Msg countInvalid,
+                          qint64 smallestRecord) {
+  if (!FindDataSet(ctx, dataSetType)) return {};
   const qint64 listPos = ctx.find(tag, ctx.DBPos);
   if (listPos < 0) {
     ctx.logText(missingList);
-    return -1;
+    return {};
   }
   qint32 declared = 0;
   qint32 headerLength = 0;
@@ -78,9 +79,24 @@ qint32 OpenRecordList(ParseContext& ctx, qint32 dataSetType, const char tag[4], 
     headerLength = ctx.buffer.int32At(listPos + 4);
     declared = ctx.buffer.int32At(listPos + 8);
   } catch (const RecordOutOfRange&) {
-    return -1;
+    return {};
   }
-  if (headerLength <= 0 || declared < 0 || declared > (ctx.buffer.size() - listPos) / smallestRecord) return -1;
+  if (headerLength <= 0) return {};
+  const qint64 capacity = (ctx.buffer.size() - listPos) / smallestRecord;
+  if (declared < 0 || declared > capacity) {
+    logCount(ctx, countInvalid, declared);
+    return {};
+  }
   ctx.DBPos = listPos + headerLength;
-  return declared;
+  return {declared, capacity};
+}
+
+void logCount(ParseContext& ctx, Msg id, qint64 count) {
+  ctx.log.AppendLog(ctx.catalogue.format(id, {QString::number(count)}));
+}
+
+std::optional<QString> ReadObjectString(ParseContext& ctx, qint64 pos, qint32 totalLength, qint32 stringLength) {
+  if (stringLength > totalLength) return std::nullopt;
+  const qint64 end = pos + totalLength;
+  return ctx.readString(end - stringLength, end - 1);
 }

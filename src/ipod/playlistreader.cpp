@@ -10,6 +10,8 @@ namespace {
 // claim the rest of the file, and a file of a few megabytes would ask for tens of gigabytes.
 constexpr qint64 kSmallestPlaylistRecord = 24;
 constexpr qint64 kSmallestItemRecord = 28;
+// The same holds for a playlist's own data objects, whose fields reach offset 16.
+constexpr qint64 kSmallestObjectRecord = 16;
 
 struct PlaylistRange {
   qint64 start;
@@ -17,43 +19,47 @@ struct PlaylistRange {
 };
 
 void logRangeProblem(ParseContext& ctx, Msg what, qint64 number, PlaylistRange range) {
-  ctx.log.AppendLog(ctx.catalogue.text(what) + QString::number(number) + ctx.catalogue.text(Msg::InPlaylistRange) +
-                    QString::number(range.start) + ctx.catalogue.text(Msg::RangeTo) + QString::number(range.end));
+  ctx.logDamage(ctx.catalogue.text(what) + QString::number(number) + ctx.catalogue.text(Msg::InPlaylistRange) +
+                QString::number(range.start) + ctx.catalogue.text(Msg::RangeTo) + QString::number(range.end));
 }
 
 void readPlaylistContents(ParseContext& ctx, PlaylistRange range, qint32 objects, qint32 items, TPlaylistInfo& entry) {
-  const qint64 firstItem = ctx.buffer.GetHeaderPos("mhip", range.start, range.end);
+  const qint64 firstItem = ctx.search("mhip", range.start, range.end);
   const qint64 itemStart = firstItem < 0 ? range.end : firstItem;
   qint64 a = range.start;
   for (qint32 k = 1; k <= objects; ++k) {
     ctx.pump();
-    const qint64 pos = ctx.buffer.GetHeaderPos("mhod", a, itemStart);
+    const qint64 pos = ctx.search("mhod", a, itemStart);
     if (pos < 0) {
       logRangeProblem(ctx, Msg::MissingMhodData, k, range);
       break;
     }
     const qint32 length = ctx.buffer.int32At(pos + 8);
     const qint32 type = ctx.buffer.int32At(pos + 12);
-    if (lengthIsDamaged(ctx.buffer, pos, length)) {
+    if (lengthIsDamaged(ctx.buffer, pos, length) || !cursorPassesRecord(a, length, pos)) {
       logRangeProblem(ctx, Msg::InvalidMhodDataSize, k, range);
       break;
     }
     if (type == 1) {
-      const qint32 stringLength = ctx.buffer.int32At(pos + 28);
-      entry.Name = ctx.buffer.ReadString(pos + length - stringLength, pos + length - 1);
+      const std::optional<QString> name = ReadObjectString(ctx, pos, length, ctx.buffer.int32At(pos + 28));
+      if (!name) {
+        logRangeProblem(ctx, Msg::InvalidMhodDataSize, k, range);
+        break;
+      }
+      entry.Name = *name;
     }
     a += length;
   }
   for (qint32 i = 0; i < items; ++i) {
     ctx.pump();
-    const qint64 pos = ctx.buffer.GetHeaderPos("mhip", a, range.end);
+    const qint64 pos = ctx.search("mhip", a, range.end);
     if (pos < 0) {
       logRangeProblem(ctx, Msg::MissingMhipData, i + 1, range);
       break;
     }
     const qint32 length = ctx.buffer.int32At(pos + 8);
     const qint32 trackId = ctx.buffer.int32At(pos + 24);
-    if (lengthIsDamaged(ctx.buffer, pos, length)) {
+    if (lengthIsDamaged(ctx.buffer, pos, length) || !cursorPassesRecord(a, length, pos)) {
       logRangeProblem(ctx, Msg::InvalidMhipDataSize, i + 1, range);
       break;
     }
@@ -64,12 +70,15 @@ void readPlaylistContents(ParseContext& ctx, PlaylistRange range, qint32 objects
 }  // namespace
 
 bool ReadPlaylists(ParseContext& ctx, PlaylistTable& playlists) {
-  const qint32 declared = OpenRecordList(ctx, 2, "mhlp", Msg::NoMhlpHeader, kSmallestPlaylistRecord);
+  const qint32 declared =
+      OpenRecordList(ctx, 2, "mhlp", Msg::NoMhlpHeader, Msg::PlaylistCountInvalid, kSmallestPlaylistRecord).declared;
   if (declared < 0) return false;
   playlists.clear();
   playlists.resize(declared);
+  ctx.work += declared;
 
   bool result = false;
+  bool masterRead = false;
   for (qint32 row = 0; row < declared; ++row) {
     ctx.pump();
     const qint64 pos = ctx.find("mhyp", ctx.DBPos);
@@ -82,14 +91,34 @@ bool ReadPlaylists(ParseContext& ctx, PlaylistTable& playlists) {
       const qint32 objects = ctx.buffer.int32At(pos + 12);
       const qint32 items = ctx.buffer.int32At(pos + 16);
       const qint32 flags = ctx.buffer.int32At(pos + 20);
-      if (headerLength <= 0 || totalLength <= 0 || items < 0 ||
-          items > std::min<qint64>(totalLength, ctx.buffer.size() - pos) / kSmallestItemRecord)
+      // The cursor moves by the stated length from where it stood, as the device's own readers do;
+      // that must get it past this playlist.
+      if (headerLength <= 0 || totalLength <= 0 || !cursorPassesRecord(ctx.DBPos, totalLength, pos))
         throw RecordOutOfRange{};
+      const qint64 bytes = std::min<qint64>(totalLength, ctx.buffer.size() - pos);
+      if (objects > bytes / kSmallestObjectRecord) {
+        ctx.logDamage(ctx.catalogue.format(Msg::PlaylistObjectCountInvalid, {QString::number(objects)}));
+        throw RecordOutOfRange{};
+      }
+      if (items < 0 || items > bytes / kSmallestItemRecord) {
+        ctx.logDamage(ctx.catalogue.format(Msg::PlaylistItemCountInvalid, {QString::number(items)}));
+        throw RecordOutOfRange{};
+      }
+      const bool regular = flags == 0 || flags == 256;
+      if (!regular && masterRead) {
+        // A database has one library: a second playlist marked as it is a damaged header, not a
+        // second library. Its lengths are sound, so the cursor moves past it as usual.
+        ctx.logDamage(Msg::ErrorInMhypHeader);
+        result = false;
+        ctx.DBPos += totalLength;
+        continue;
+      }
       TPlaylistInfo& entry = playlists[row];
       if (items > 0) entry.Items = QList<TPlaylistItemInfo>(items);
+      ctx.work += items;
       entry.ToCopy = false;
       entry.IsMaster = false;
-      if (flags == 0 || flags == 256) {
+      if (regular) {
         if (ctx.buffer.size() < pos + totalLength) {
           ctx.logText(Msg::PlaylistContainerSizeInvalid);
           return true;
@@ -97,11 +126,11 @@ bool ReadPlaylists(ParseContext& ctx, PlaylistTable& playlists) {
         readPlaylistContents(ctx, {pos + headerLength, pos + totalLength}, objects, items, entry);
       } else {
         entry.IsMaster = true;  // the library stands for all songs: neither name nor members are read
+        masterRead = true;
       }
-      // The cursor moves by the stated length from where it stood, as the device's own readers do.
       ctx.DBPos += totalLength;
     } catch (const RecordOutOfRange&) {
-      ctx.logText(Msg::ErrorInMhypHeader);
+      ctx.logDamage(Msg::ErrorInMhypHeader);
       ctx.DBPos = pos + (headerLength > 0 ? headerLength : 4);
       result = false;
     }

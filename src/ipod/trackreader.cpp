@@ -34,52 +34,65 @@ void readTrackFields(const DBBuffer& b, qint64 pos, TSingleSongInfo& song, const
   song.CDNr = QString::number(b.int32At(pos + 92));
 }
 
+// The song field that an object of this kind fills; none for the location, which fills two.
+QString* textField(TrackObject type, TSingleSongInfo& song) {
+  switch (type) {
+    case TrackObject::Title:
+      return &song.Title;
+    case TrackObject::Album:
+      return &song.Album;
+    case TrackObject::Artist:
+      return &song.Artist;
+    case TrackObject::Genre:
+      return &song.Genre;
+    case TrackObject::Comment:
+      return &song.Comment;
+    case TrackObject::Composer:
+      return &song.Composer;
+    default:
+      return nullptr;
+  }
+}
+
+// Reads the data object at pos into the song and moves the cursor behind it; false when the object
+// is damaged. Damage is the usual outcome in a damaged file, so it is a result here, not an
+// exception, which would cost a few microseconds per object.
+bool readTrackObject(ParseContext& ctx, qint64 pos, TSingleSongInfo& song, const QString& iPodRoot) {
+  const DBBuffer& b = ctx.buffer;
+  if (pos + 16 > b.size()) return false;
+  const qint32 totalLength = b.int32At(pos + 8);
+  const auto type = static_cast<TrackObject>(b.int32At(pos + 12));
+  if (lengthIsDamaged(b, pos, totalLength)) return false;
+  if (type != TrackObject::PodcastUrl && type != TrackObject::PodcastRss) {
+    // Every other object states a string length; only the kinds kept are decoded, since objects of
+    // other kinds (chapter data, indexes) hold no string there.
+    if (pos + 32 > b.size()) return false;
+    const qint32 stringLength = b.int32At(pos + 28);
+    QString* field = textField(type, song);
+    if (field != nullptr || type == TrackObject::Location) {
+      const std::optional<QString> text = ReadObjectString(ctx, pos, totalLength, stringLength);
+      if (!text) return false;
+      if (field != nullptr) {
+        *field = *text;
+      } else {
+        song.FileName = locationFileName(*text);
+        song.iPodFile = locationToiPodFile(iPodRoot, *text);
+      }
+    }
+  }
+  ctx.DBPos = pos + totalLength;
+  return true;
+}
+
 // Reads the data objects between the cursor and the track's end. Returns false when one was damaged.
 bool readTrackObjects(ParseContext& ctx, qint64 trackEnd, TSingleSongInfo& song, const QString& iPodRoot) {
   bool ok = true;
   for (;;) {
-    const qint64 pos = ctx.buffer.GetHeaderPos("mhod", ctx.DBPos, trackEnd);
+    const qint64 pos = ctx.search("mhod", ctx.DBPos, trackEnd);
     if (pos < 0) return ok;
-    qint32 headerLength = 0;
-    try {
-      headerLength = ctx.buffer.int32At(pos + 4);
-      const qint32 totalLength = ctx.buffer.int32At(pos + 8);
-      const auto type = static_cast<TrackObject>(ctx.buffer.int32At(pos + 12));
-      if (lengthIsDamaged(ctx.buffer, pos, totalLength)) throw RecordOutOfRange{};
-      const qint64 end = pos + totalLength;
-      if (type != TrackObject::PodcastUrl && type != TrackObject::PodcastRss) {
-        const qint32 stringLength = ctx.buffer.int32At(pos + 28);
-        const QString text = ctx.buffer.ReadString(end - stringLength, end - 1);
-        switch (type) {
-          case TrackObject::Title:
-            song.Title = text;
-            break;
-          case TrackObject::Album:
-            song.Album = text;
-            break;
-          case TrackObject::Artist:
-            song.Artist = text;
-            break;
-          case TrackObject::Genre:
-            song.Genre = text;
-            break;
-          case TrackObject::Comment:
-            song.Comment = text;
-            break;
-          case TrackObject::Composer:
-            song.Composer = text;
-            break;
-          case TrackObject::Location:
-            song.FileName = locationFileName(text);
-            song.iPodFile = locationToiPodFile(iPodRoot, text);
-            break;
-          default:
-            break;
-        }
-      }
-      ctx.DBPos = end;
-    } catch (const RecordOutOfRange&) {
-      ctx.logText(Msg::ErrorInMhodHeader);
+    if (!readTrackObject(ctx, pos, song, iPodRoot)) {
+      ctx.logDamage(Msg::ErrorInMhodHeader);
+      const qint32 headerLength = pos + 8 <= ctx.buffer.size() ? ctx.buffer.int32At(pos + 4) : 0;
       ctx.DBPos = pos + (headerLength > 0 ? headerLength : 4);
       ok = false;
     }
@@ -88,10 +101,17 @@ bool readTrackObjects(ParseContext& ctx, qint64 trackEnd, TSingleSongInfo& song,
 }  // namespace
 
 bool ReadTracks(ParseContext& ctx, SongTable& songs, const FieldRenderer& renderer, const QString& iPodRoot) {
-  const qint32 declared = OpenRecordList(ctx, 1, "mhlt", Msg::NoMhltHeader, kSmallestTrackRecord);
+  const RecordList list =
+      OpenRecordList(ctx, 1, "mhlt", Msg::NoMhltHeader, Msg::TrackCountInvalid, kSmallestTrackRecord);
+  const qint32 declared = list.declared;
   if (declared < 0) return false;
   songs.clear();
   songs.resize(declared);
+  ctx.work += declared;
+  // A list that declares no tracks grows the table record by record; reserving what the file could
+  // hold spares the copies of a growing table, which would double its peak. The reservation is
+  // address space only until records are read into it.
+  if (declared == 0) songs.reserve(list.capacity);
 
   qint64 row = -1;
   bool error = true;
@@ -100,7 +120,16 @@ bool ReadTracks(ParseContext& ctx, SongTable& songs, const FieldRenderer& render
     const qint64 pos = ctx.find("mhit", ctx.DBPos);
     if (pos < 0) return declared == 0 || !error;
     ++row;
-    if (songs.size() < row + 1) songs.resize(row + 1);
+    if (songs.size() < row + 1) {
+      // A list that declares no tracks reads every track record; each song needs a record of its
+      // own, so more of them than the file could hold is damage, not a table to build.
+      if (row + 1 > list.capacity) {
+        ctx.logText(Msg::TooManyTrackRecords);
+        return false;
+      }
+      songs.resize(row + 1);
+      ++ctx.work;
+    }
     TSingleSongInfo& song = songs[row];
     error = false;
     qint32 headerLength = 0;
@@ -117,7 +146,7 @@ bool ReadTracks(ParseContext& ctx, SongTable& songs, const FieldRenderer& render
       song.PCFile.clear();
       ctx.DBPos = pos + totalLength;
     } catch (const RecordOutOfRange&) {
-      ctx.logText(Msg::ErrorInMhitHeader);
+      ctx.logDamage(Msg::ErrorInMhitHeader);
       ctx.DBPos = pos + (headerLength > 0 ? headerLength : 4);
       error = true;
       continue;

@@ -7,6 +7,10 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include "ipod/fieldrendering.h"
+#include "ipod/parsecontext.h"
+#include "ipod/playlistreader.h"
+#include "ipod/trackreader.h"
 #include "support/itunesdbbuilder.h"
 #include "support/loadharness.h"
 
@@ -50,7 +54,12 @@ class TestITunesDBReader : public QObject {
   void playlistsBeforeTracksKeepTheSongs();
   void otherDataSetsAreSkipped_data();
   void otherDataSetsAreSkipped();
+  void skippedDataSetMustCarryTheCursorPastIt_data();
+  void skippedDataSetMustCarryTheCursorPastIt();
   void nextLoadStartsAfresh();
+
+  void craftedDamageStaysInProportion_data();
+  void craftedDamageStaysInProportion();
 };
 
 // --- real databases -------------------------------------------------------------------------------
@@ -414,12 +423,14 @@ void TestITunesDBReader::failures_data() {
     // Where the track count would put more records than the rest of the file can hold.
     ITunesDBBuilder b = twoSongs();
     b.setDeclaredTrackCount(0x7fffffff);
-    QTest::newRow("absurd track count") << b.build() << loadError << QStringList() << 0;
+    QTest::newRow("absurd track count") << b.build() << loadError
+                                        << QStringList{"Track count 2147483647 is not valid in database."} << 0;
   }
   {
     ITunesDBBuilder b = twoSongs();
     b.setDeclaredTrackCount(-1);
-    QTest::newRow("negative track count") << b.build() << loadError << QStringList() << 0;
+    QTest::newRow("negative track count")
+        << b.build() << loadError << QStringList{"Track count -1 is not valid in database."} << 0;
   }
   {
     ITunesDBBuilder b = twoSongs();
@@ -429,7 +440,8 @@ void TestITunesDBReader::failures_data() {
   {
     ITunesDBBuilder b = twoSongs();
     b.setDeclaredPlaylistCount(0x7fffffff);
-    QTest::newRow("absurd playlist count") << b.build() << loadError << QStringList() << 2;
+    QTest::newRow("absurd playlist count")
+        << b.build() << loadError << QStringList{"Playlist count 2147483647 is not valid in database."} << 2;
   }
   {
     ITunesDBBuilder b = twoSongs();
@@ -576,6 +588,33 @@ void TestITunesDBReader::otherDataSetsAreSkipped() {
   QCOMPARE(h.state.iPodPlaylists[1].Items[0].SongIndex, 1);
 }
 
+void TestITunesDBReader::skippedDataSetMustCarryTheCursorPastIt_data() {
+  QTest::addColumn<qint32>("total");  // stated length of the skipped data set
+  QTest::addColumn<bool>("ok");
+  // The database header states 0x20 bytes, so the cursor starts 0xd4 bytes before the skipped set
+  // and moves on from there by its length; the track data set follows it 0xbc bytes later.
+  QTest::newRow("its real length falls short of it") << 0xbc << false;
+  QTest::newRow("ending where it starts") << 0xd4 << false;
+  QTest::newRow("ending one byte into it") << 0xd5 << true;
+  QTest::newRow("ending at the track data set") << 0xd4 + 0xbc << true;
+}
+
+void TestITunesDBReader::skippedDataSetMustCarryTheCursorPastIt() {
+  QFETCH(qint32, total);
+  QFETCH(bool, ok);
+  ITunesDBBuilder b = twoSongs();
+  b.setDatabaseLengths({.header = 0x20});
+  b.setDataSetOrder({4, 1, 2});
+  b.setDataSetLengths(4, {.total = total});
+  LoadHarness h;
+  QCOMPARE(h.loadBytes(b.build()).ok, ok);
+  // Falling short, the search would find the same data set once for every byte before it.
+  QCOMPARE(
+      h.readerLines(),
+      ok ? QStringList() : QStringList({"No mhsd-header found in database.", "Error while loading iPod database."}));
+  QCOMPARE(h.state.iPodSongs.size(), ok ? 2 : 0);
+}
+
 void TestITunesDBReader::nextLoadStartsAfresh() {
   LoadHarness h;
   QVERIFY(h.loadBytes(twoSongs().build()).ok);
@@ -590,6 +629,59 @@ void TestITunesDBReader::nextLoadStartsAfresh() {
   QVERIFY(!h.loadBytes(QByteArray("junk")).ok);
   QVERIFY(h.state.iPodSongs.isEmpty());
   QVERIFY(h.state.iPodPlaylists.isEmpty());
+}
+
+// --- damage that would cost more than the file is worth ------------------------------------------
+
+void TestITunesDBReader::craftedDamageStaysInProportion_data() {
+  QTest::addColumn<int>("kind");
+  QTest::addColumn<qint64>("bytes");
+  QTest::addColumn<bool>("ok");
+  const std::pair<CraftedDamage, const char*> kinds[] = {{CraftedDamage::FarDataSet, "far data set of length 1"},
+                                                         {CraftedDamage::OneByteObjects, "1-byte data objects"},
+                                                         {CraftedDamage::OneByteItems, "1-byte items"},
+                                                         {CraftedDamage::TinyTracks, "0-count list of tiny tracks"},
+                                                         {CraftedDamage::PlaylistFlood, "playlist flood"},
+                                                         {CraftedDamage::DamagedObjects, "damaged objects"}};
+  for (const auto& [kind, name] : kinds) {
+    // Damaged playlists, objects and items end only their own reading; the load goes on.
+    const bool ok =
+        kind != CraftedDamage::FarDataSet && kind != CraftedDamage::TinyTracks && kind != CraftedDamage::DamagedObjects;
+    for (const qint64 kib : {16, 256, 1024, 3072})
+      QTest::addRow("%s, %lld KiB", name, kib) << int(kind) << kib * 1024 << ok;
+  }
+}
+
+void TestITunesDBReader::craftedDamageStaysInProportion() {
+  QFETCH(int, kind);
+  QFETCH(qint64, bytes);
+  const QByteArray db = craftedDatabase(static_cast<CraftedDamage>(kind), bytes);
+  QCOMPARE(db.size(), bytes);
+  // The steps of a load on bytes in memory, so that the work they did can be read afterwards.
+  LoadHarness h;
+  ParseContext ctx{DBBuffer(db), 0, h.catalogue, *h.log, h.view};
+  const FieldRenderer renderer;
+  SongTable songs;
+  PlaylistTable playlists;
+  const bool ok = CheckDatabaseHeader(ctx) && ReadTracks(ctx, songs, renderer, QStringLiteral("/media/ipod")) &&
+                  ReadPlaylists(ctx, playlists);
+  if (ok) ResolveMembers(playlists, songs);
+  QTEST(ok, "ok");
+  // Bytes searched, strings decoded and entries made: a few times the file at most, at every size.
+  QVERIFY2(ctx.work <= 3 * bytes, qPrintable(QStringLiteral("work %1 for %2 bytes").arg(ctx.work).arg(bytes)));
+  // Tables no larger than the records the file could hold.
+  QVERIFY2(songs.size() <= bytes / 96, qPrintable(QString::number(songs.size())));
+  QVERIFY(playlists.size() <= bytes / 24 + 1);
+  qint64 members = 0;
+  int masters = 0;
+  for (const TPlaylistInfo& p : playlists) {
+    members += p.Items.size();
+    masters += p.IsMaster ? 1 : 0;
+  }
+  QVERIFY2(members <= bytes / 28, qPrintable(QString::number(members)));
+  QVERIFY2(masters <= 1, qPrintable(QString::number(masters)));
+  // Damage goes to the log record by record only up to a limit.
+  QVERIFY2(h.log->lines().size() <= ParseContext::kDamageLines + 8, qPrintable(QString::number(h.log->lines().size())));
 }
 
 QTEST_GUILESS_MAIN(TestITunesDBReader)

@@ -59,6 +59,11 @@ class TestPlaylists : public QObject {
   void damagedPlaylistHeader();
   void playlistPastTheEndStopsReading();
   void memberCountsAreBoundedByTheBytes();
+  void cursorMustPassEachRecord_data();
+  void cursorMustPassEachRecord();
+  void oneLibraryOnly_data();
+  void oneLibraryOnly();
+  void idZeroNamesNoSong();
 };
 
 void TestPlaylists::entries_data() {
@@ -192,6 +197,9 @@ void TestPlaylists::damagedContents_data() {
   QTest::newRow("an object missing") << "Missing mhod data Nr." << 2 << "Mix" << QList<int>{30, 10, 20};
   QTest::newRow("an object past the end") << "Invalid mhod data size Nr." << 2 << "Mix" << QList<int>{30, 10, 20};
   QTest::newRow("an object of length 0") << "Invalid mhod data size Nr." << 2 << "Mix" << QList<int>{30, 10, 20};
+  // A second name whose stated string would start before its object, in the records ahead of it.
+  QTest::newRow("a name longer than its object")
+      << "Invalid mhod data size Nr." << 2 << "Mix" << QList<int>{30, 10, 20};
   QTest::newRow("an item past the end") << "Invalid mhip data size Nr." << 2 << "Mix" << QList<int>{30, 0, 0};
   QTest::newRow("an item of length 0") << "Invalid mhip data size Nr." << 1 << "Mix" << QList<int>{0, 0, 0};
   QTest::newRow("an item of negative length") << "Invalid mhip data size Nr." << 3 << "Mix" << QList<int>{30, 10, 0};
@@ -207,6 +215,8 @@ void TestPlaylists::damagedContents() {
   if (row == QLatin1String("an object missing")) mix.objectCount = 2;
   if (row == QLatin1String("an object past the end"))
     mix.extraObjects = {ITunesDBBuilder::rawObject(50, QByteArray(8, '\0'), {.total = 0x7fff0000})};
+  if (row == QLatin1String("a name longer than its object"))
+    mix.extraObjects = {ITunesDBBuilder::stringObject(1, QStringLiteral("Other"), 0x7fff)};
   if (row == QLatin1String("an object of length 0"))
     mix.extraObjects = {ITunesDBBuilder::rawObject(50, QByteArray(8, '\0'), {.total = 0})};
   b.addPlaylist(mix);
@@ -242,6 +252,7 @@ void TestPlaylists::damagedPlaylistHeader_data() {
   QTest::newRow("negative item count, not the last") << 1 << 16 << -3 << true;
   // More items than its own stated length could hold, though the rest of the file could.
   QTest::newRow("item count beyond its length, not the last") << 1 << 16 << 1000 << true;
+  QTest::newRow("absurd object count, not the last") << 1 << 12 << 0x7fffffff << true;
   QTest::newRow("total length 0, the last") << 2 << 8 << 0 << false;
   QTest::newRow("header length negative, the last") << 2 << 4 << -1 << false;
 }
@@ -251,14 +262,20 @@ void TestPlaylists::damagedPlaylistHeader() {
   QFETCH(int, field);
   QFETCH(qint32, value);
   QFETCH(bool, ok);
+  // Behind a damaged header the cursor stands inside One and moves on by Two's length; Two, longer
+  // than the rest of One, carries it past itself (cursorMustPassEachRecord has the other case).
   ITunesDBBuilder b = threeSongs();
-  b.addPlaylist({.name = u"One", .trackIds = {10, 20}});
-  b.addPlaylist({.name = u"Two", .trackIds = {30}});
+  b.addPlaylist({.name = u"One", .trackIds = {10}});
+  b.addPlaylist({.name = u"Two", .trackIds = {30, 20}});
   QByteArray db = b.build() + QByteArray(64 * 1024, '\0');
   ITunesDBBuilder::putInt32(db, b.layout().playlists[damaged] + field, value);
   LoadHarness h;
   QCOMPARE(h.loadBytes(db).ok, ok);
   QStringList expected{QStringLiteral("Error in mhyp-header found.")};
+  // A refused count says which count it was.
+  if (field == 12)
+    expected.prepend(QStringLiteral("Data object count %1 of playlist is not valid in database.").arg(value));
+  if (field == 16) expected.prepend(QStringLiteral("Item count %1 of playlist is not valid in database.").arg(value));
   if (!ok) expected << QStringLiteral("Error while loading iPod database.");
   QCOMPARE(h.readerLines(), expected);
   QCOMPARE(h.state.iPodPlaylists.size(), 3);
@@ -297,8 +314,116 @@ void TestPlaylists::memberCountsAreBoundedByTheBytes() {
   qint64 members = 0;
   for (const TPlaylistInfo& p : h.state.iPodPlaylists) members += p.Items.size();
   QVERIFY2(members <= db.size() / 28, qPrintable(QString::number(members)));
-  // Every playlist but the last, whose stated end is the end of the file, claims more than it holds.
-  QCOMPARE(h.readerLines().count(QStringLiteral("Error in mhyp-header found.")), 299);
+  // Every playlist but the last, whose stated end is the end of the file, claims more than it holds;
+  // the log names the first fifty (two lines each) and then says that it stops.
+  const QStringList lines = h.readerLines();
+  QCOMPARE(lines.size(), 101);
+  QCOMPARE(lines.count(QStringLiteral("Error in mhyp-header found.")), 50);
+  QCOMPARE(lines[0], QStringLiteral("Item count %1 of playlist is not valid in database.")
+                         .arg((db.size() - b.layout().playlists[0]) / 28));
+  QCOMPARE(lines.last(), QStringLiteral("Further damaged records are not logged."));
+}
+
+void TestPlaylists::cursorMustPassEachRecord_data() {
+  QTest::addColumn<QByteArray>("database");
+  QTest::addColumn<QStringList>("lines");
+  QTest::addColumn<QStringList>("entries");
+  QTest::addColumn<QList<int>>("trackIds");  // of the last entry
+  // The playlist, object and item loops move their cursor by a record's stated length from where
+  // the cursor stood, not from where the record was found. A record found ahead of the cursor whose
+  // length does not carry the cursor past it would be found again on the next search: damage.
+  const QString mhyp = QStringLiteral("Error in mhyp-header found.");
+  {
+    // One's damaged header leaves the cursor 4 bytes into it; Two is found at One's end, and its
+    // length (shorter than One's) would leave the cursor before it. Three, as long as Two, passes.
+    ITunesDBBuilder b = threeSongs();
+    b.addPlaylist({.name = u"One", .trackIds = {10, 20}});
+    b.addPlaylist({.name = u"Two", .trackIds = {30}});
+    b.addPlaylist({.name = u"Three", .trackIds = {20}});
+    QByteArray db = b.build();
+    ITunesDBBuilder::putInt32(db, b.layout().playlists[1] + 4, 0);
+    QTest::newRow("a playlist behind a damaged one")
+        << db << QStringList{mhyp, mhyp} << QStringList{"*", "", "", "Three"} << QList<int>{20};
+  }
+  // Objects stating 8 bytes, though they hold 40: the cursor falls behind by 32 bytes.
+  const QByteArray shortObject = ITunesDBBuilder::rawObject(50, QByteArray(16, '\0'), {.total = 8});
+  for (const int payload : {8, 9}) {
+    // The next object is 24 + payload bytes long: 32 bytes only bring the cursor to its start.
+    ITunesDBBuilder b = threeSongs();
+    b.addPlaylist({.trackIds = {10},
+                   .extraObjects = {shortObject, ITunesDBBuilder::rawObject(51, QByteArray(payload, '\0')),
+                                    ITunesDBBuilder::stringObject(1, QStringLiteral("Mix"))}});
+    const QByteArray db = b.build();
+    const qint64 playlist = b.layout().playlists[1];
+    if (payload == 8)
+      QTest::newRow("an object the cursor does not pass")
+          << db << QStringList{QStringLiteral("Invalid mhod data size Nr.2") + range(db, playlist)}
+          << QStringList{"*", ""} << QList<int>{10};
+    else
+      QTest::newRow("an object the cursor just passes")
+          << db << QStringList() << QStringList{"*", "Mix"} << QList<int>{10};
+  }
+  for (const qint32 second : {80, 81}) {
+    // Items of 120 bytes: the first states 40, so the cursor falls 80 bytes behind the second.
+    ITunesDBBuilder b = threeSongs();
+    b.addPlaylist({.name = u"Mix", .trackIds = {30, 10, 20}});
+    QByteArray db = b.build();
+    const QList<qint64>& items = b.layout().items[1];
+    ITunesDBBuilder::putInt32(db, items[0] + 8, 40);
+    ITunesDBBuilder::putInt32(db, items[1] + 8, second);
+    if (second == 80)
+      QTest::newRow("an item the cursor does not pass")
+          << db << QStringList{QStringLiteral("Invalid mhip data size Nr.2") + range(db, b.layout().playlists[1])}
+          << QStringList{"*", "Mix"} << QList<int>{30, 0, 0};
+    else
+      QTest::newRow("an item the cursor just passes")
+          << db << QStringList() << QStringList{"*", "Mix"} << QList<int>{30, 10, 20};
+  }
+}
+
+void TestPlaylists::cursorMustPassEachRecord() {
+  QFETCH(QByteArray, database);
+  LoadHarness h;
+  QVERIFY(h.loadBytes(database).ok);
+  QTEST(h.readerLines(), "lines");
+  QTEST(entryNames(h.state.iPodPlaylists), "entries");
+  QTEST(memberTrackIds(h.state.iPodPlaylists.last()), "trackIds");
+}
+
+void TestPlaylists::oneLibraryOnly_data() {
+  QTest::addColumn<bool>("secondLast");
+  QTest::newRow("a second library between playlists") << false;
+  QTest::newRow("a second library last") << true;
+}
+
+void TestPlaylists::oneLibraryOnly() {
+  // A database has one library; a second playlist marked as one is a damaged header.
+  QFETCH(bool, secondLast);
+  ITunesDBBuilder b = threeSongs();
+  b.addPlaylist({.name = u"Also a library", .trackIds = {10, 30}, .flags = 1});
+  if (!secondLast) b.addPlaylist({.name = u"Mix", .trackIds = {20}});
+  LoadHarness h;
+  QCOMPARE(h.loadBytes(b.build()).ok, !secondLast);
+  QStringList lines{QStringLiteral("Error in mhyp-header found.")};
+  if (secondLast) lines << QStringLiteral("Error while loading iPod database.");
+  QCOMPARE(h.readerLines(), lines);
+  QCOMPARE(entryNames(h.state.iPodPlaylists), secondLast ? QStringList({"*", ""}) : QStringList({"*", "", "Mix"}));
+  QVERIFY(h.state.iPodPlaylists[1].Items.isEmpty());
+}
+
+void TestPlaylists::idZeroNamesNoSong() {
+  // Songs that the list declared but that have no record keep track id 0, as do members whose item
+  // is missing; neither may make the member name that empty song.
+  ITunesDBBuilder b = threeSongs();
+  b.setDeclaredTrackCount(4);
+  b.addPlaylist({.name = u"Mix", .trackIds = {0, 20}, .itemCount = 3});
+  LoadHarness h;
+  QVERIFY(h.loadBytes(b.build()).ok);
+  QCOMPARE(h.state.iPodSongs.size(), 4);
+  QCOMPARE(h.state.iPodSongs[3].TrackID, 0);
+  const TPlaylistInfo& mix = h.state.iPodPlaylists[1];
+  QCOMPARE(memberTrackIds(mix), QList<int>({0, 20, 0}));
+  QCOMPARE(songIndexes(mix), QList<int>({kNoSong, 1, kNoSong}));
 }
 
 QTEST_GUILESS_MAIN(TestPlaylists)

@@ -43,6 +43,8 @@ class TestTrackRecords : public QObject {
 
   void declaredAgainstHeld_data();
   void declaredAgainstHeld();
+  void undeclaredTracksAreBoundedByTheFile();
+  void damageIsLoggedUpToALimit();
 
   void damagedTrack_data();
   void damagedTrack();
@@ -132,6 +134,8 @@ void TestTrackRecords::podcastAndUnknownObjectsChangeNothing() {
                               ITunesDBBuilder::urlObject(16, "http://example.org/feed.xml"),
                               ITunesDBBuilder::stringObject(6, QStringLiteral("file kind")),
                               ITunesDBBuilder::stringObject(100, QStringLiteral("unknown")),
+                              // Objects of kinds not kept are not decoded, whatever length they state.
+                              ITunesDBBuilder::stringObject(100, QStringLiteral("unknown"), 0x7fffffff),
                               ITunesDBBuilder::urlObject(15, QByteArray(2, 'x'))};
   LoadHarness a;
   LoadHarness b;
@@ -230,6 +234,33 @@ void TestTrackRecords::declaredAgainstHeld() {
   }
 }
 
+void TestTrackRecords::undeclaredTracksAreBoundedByTheFile() {
+  // A list declaring no tracks, followed by 12-byte track records: each song needs at least the 96
+  // bytes its fields take, so the file cannot hold more songs than that, and a table of one song
+  // per 12 bytes would take dozens of times the file's size.
+  const QByteArray db = craftedDatabase(CraftedDamage::TinyTracks, 16 * 1024);
+  const qint64 list = db.indexOf("mhlt");
+  LoadHarness h;
+  QVERIFY(!h.loadBytes(db).ok);
+  QCOMPARE(h.state.iPodSongs.size(), (db.size() - list) / 96);
+  QCOMPARE(h.readerLines(),
+           QStringList({"More track records found than the database can hold.", "Error while loading iPod database."}));
+}
+
+void TestTrackRecords::damageIsLoggedUpToALimit() {
+  // One track whose data objects, 12 bytes apart, all state length 0: a log line for each would
+  // write hundreds of thousands of lines for a few megabytes.
+  const QByteArray db = craftedDatabase(CraftedDamage::DamagedObjects, 16 * 1024);
+  LoadHarness h;
+  QVERIFY(!h.loadBytes(db).ok);
+  QCOMPARE(h.state.iPodSongs.size(), 1);
+  QCOMPARE(h.state.iPodSongs[0].Title, QStringLiteral("Song"));
+  const QStringList expected =
+      QStringList(100, QStringLiteral("Error in mhod-header found.")) +
+      QStringList{"Further damaged records are not logged.", "Error while loading iPod database."};
+  QCOMPARE(h.readerLines(), expected);
+}
+
 void TestTrackRecords::damagedTrack_data() {
   QTest::addColumn<int>("damaged");  // index of the damaged track among three
   QTest::addColumn<int>("field");    // offset in the track record
@@ -285,6 +316,9 @@ void TestTrackRecords::damagedObject_data() {
   QTest::newRow("negative header and length")
       << 0 << ITunesDBBuilder::rawObject(1, {}, {.header = -1, .total = -1}) << true;
   QTest::newRow("length 0 in the last track") << 1 << ITunesDBBuilder::rawObject(4, {}, {.total = 0}) << false;
+  // Its text would start before the object, in the records ahead of it.
+  QTest::newRow("string longer than its object")
+      << 0 << ITunesDBBuilder::stringObject(3, QStringLiteral("Album"), 51) << true;
 }
 
 void TestTrackRecords::damagedObject() {

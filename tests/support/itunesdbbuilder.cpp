@@ -272,6 +272,86 @@ QByteArray ITunesDBBuilder::build() {
   return db;
 }
 
+namespace {
+// A record header of `header` bytes stating the lengths given; fields beyond are zero.
+QByteArray craftedRecord(const char tag[4], qint32 header, qint32 total) {
+  QByteArray r = recordHeader(tag, header);
+  ITunesDBBuilder::putInt32(r, 8, total);
+  return r;
+}
+
+// Zeros up to half of what is left, then copies of record until `bytes`.
+QByteArray gapThenRepeated(qint64 at, qint64 bytes, const QByteArray& record) {
+  const qint64 gap = (bytes - at) / 2;
+  QByteArray out(gap, '\0');
+  while (at + out.size() + record.size() <= bytes) out += record;
+  out += QByteArray(bytes - at - out.size(), '\0');
+  return out;
+}
+}  // namespace
+
+QByteArray craftedDatabase(CraftedDamage kind, qint64 bytes) {
+  Q_ASSERT(bytes >= 4096 && bytes < 0x7fffffff);
+  const auto total = static_cast<qint32>(bytes);
+  QByteArray db;
+  if (kind == CraftedDamage::DamagedObjects) {
+    ITunesDBBuilder b;
+    b.addTrack({.id = 1, .title = u"Song"});
+    b.setDataSetOrder({1});
+    db = b.build();
+    const qint64 track = b.layout().tracks.first();
+    ITunesDBBuilder::putInt32(db, 8, total);
+    ITunesDBBuilder::putInt32(db, b.layout().dataSets.value(1) + 8,
+                              static_cast<qint32>(bytes - b.layout().dataSets.value(1)));
+    ITunesDBBuilder::putInt32(db, track + 8, static_cast<qint32>(bytes - track));
+    const QByteArray object = craftedRecord("mhod", 12, 0);
+    while (db.size() + object.size() <= bytes) db += object;
+    return db + QByteArray(bytes - db.size(), '\0');
+  }
+  if (kind == CraftedDamage::FarDataSet || kind == CraftedDamage::TinyTracks) {
+    db = recordHeader("mhbd", kDatabaseHeader);
+    ITunesDBBuilder::putInt32(db, 8, total);
+    if (kind == CraftedDamage::FarDataSet) {
+      QByteArray set = craftedRecord("mhsd", kDataSetHeader, 1);
+      ITunesDBBuilder::putInt32(set, 12, 4);
+      db += QByteArray(bytes - db.size() - set.size(), '\0') + set;
+      return db;
+    }
+    QByteArray set = craftedRecord("mhsd", kDataSetHeader, static_cast<qint32>(bytes - db.size()));
+    ITunesDBBuilder::putInt32(set, 12, 1);
+    db += set + listRecord("mhlt", 0, std::nullopt);
+    const QByteArray track = craftedRecord("mhit", 12, 12);
+    while (db.size() + track.size() <= bytes) db += track;
+    return db + QByteArray(bytes - db.size(), '\0');
+  }
+
+  // One ordinary track, then the playlist data set that carries the damage.
+  ITunesDBBuilder b;
+  b.addTrack({.id = 1, .title = u"Song", .location = u":iPod_Control:Music:F00:A.mp3"});
+  b.setDataSetOrder({1});
+  db = b.build();
+  ITunesDBBuilder::putInt32(db, 8, total);
+  QByteArray set = craftedRecord("mhsd", kDataSetHeader, static_cast<qint32>(bytes - db.size()));
+  ITunesDBBuilder::putInt32(set, 12, 2);
+  db += set;
+  const qint64 list = db.size();
+  if (kind == CraftedDamage::PlaylistFlood) {
+    db += listRecord("mhlp", static_cast<qint32>((bytes - list) / 24), std::nullopt);
+    QByteArray playlist = craftedRecord("mhyp", kPlaylistHeader, 1);
+    ITunesDBBuilder::putInt32(playlist, 20, 1);
+    return db + gapThenRepeated(db.size(), bytes, playlist);
+  }
+  db += listRecord("mhlp", 1, std::nullopt);
+  const qint64 at = db.size();
+  QByteArray playlist = craftedRecord("mhyp", kPlaylistHeader, static_cast<qint32>(bytes - at));
+  const bool objects = kind == CraftedDamage::OneByteObjects;
+  ITunesDBBuilder::putInt32(playlist, objects ? 12 : 16, static_cast<qint32>((bytes - at) / (objects ? 16 : 28)));
+  db += playlist;
+  QByteArray record = objects ? craftedRecord("mhod", kObjectHeader, 1) : craftedRecord("mhip", kItemHeader, 1);
+  ITunesDBBuilder::putInt32(record, objects ? 12 : 24, 1);
+  return db + gapThenRepeated(db.size(), bytes, record);
+}
+
 TemporaryiPod::TemporaryiPod() {
   valid_ = dir_.isValid() && QDir(dir_.path()).mkpath(QStringLiteral("iPod_Control/Music"));
 }

@@ -151,6 +151,21 @@ class ITunesDBBuilder {
   DatabaseLayout layout_;
 };
 
+// Damaged databases shaped to cost a reader as much time or memory as the bytes allow, for the
+// proportionality tests, the benchmark and fuzz seeds. Each is exactly `bytes` long (at least a
+// few kilobytes) and puts its damage behind a gap of zeros as long as half the file.
+enum class CraftedDamage {
+  FarDataSet,      // the only data set, far ahead of the cursor, is of another type and states length 1
+  OneByteObjects,  // a playlist claiming as many data objects as its bytes allow, each stating length 1
+  OneByteItems,    // a playlist claiming as many items as its bytes allow, each stating length 1
+  TinyTracks,      // a track list declaring 0 tracks, then 12-byte track records up to the end
+  PlaylistFlood,   // a playlist list claiming as many playlists as fit, each stating length 1 and
+                   // marked as the library
+  DamagedObjects,  // one track spanning the file, its data objects 12 bytes apart and of length 0,
+                   // each one a damaged record and a log line
+};
+QByteArray craftedDatabase(CraftedDamage kind, qint64 bytes);
+
 // A temporary iPod volume: root/iPod_Control/Music and, when given bytes, the database at
 // root/iPod_Control/iTunes/iTunesDB. Removed with the object.
 class TemporaryiPod {
