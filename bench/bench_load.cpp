@@ -5,6 +5,9 @@
 //
 //   bench_load                        the timings
 //   bench_load --peak-memory SONGS    one load in this process; prints the peak memory it added
+//   bench_load --write-database SONGS FILE
+//                                     writes the benchmarks' library of that many songs to FILE, for
+//                                     timing songlift-cli and other readers on the same bytes
 
 #include <benchmark/benchmark.h>
 
@@ -186,10 +189,18 @@ int peakMemory(int songs) {
       before, peak, peak - before, after, after - before);
   return result.ok ? 0 : 1;
 }
+
+int writeDatabase(int songs, const char* path) {
+  QFile file(QString::fromLocal8Bit(path));
+  const QByteArray bytes = libraryBytes(songs);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) return 1;
+  return file.flush() ? 0 : 1;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--peak-memory") == 0) return peakMemory(std::atoi(argv[2]));
+  if (argc == 4 && std::strcmp(argv[1], "--write-database") == 0) return writeDatabase(std::atoi(argv[2]), argv[3]);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
