@@ -48,7 +48,12 @@ QString DateTimeRenderer::render(QDate date, QTime time, bool omitMidnight) cons
   auto clock = timeTexts_.constFind(time.msecsSinceStartOfDay());
   if (clock == timeTexts_.cend())
     clock = timeTexts_.insert(time.msecsSinceStartOfDay(), locale_.toString(time, timeFormat_));
-  return day.value() + QLatin1Char(' ') + clock.value();
+  QString text;
+  text.reserve(day.value().size() + 1 + clock.value().size());
+  text += day.value();
+  text += QLatin1Char(' ');
+  text += clock.value();
+  return text;
 }
 
 QString renderDateTime(QDate date, QTime time, bool omitMidnight, const QLocale& locale) {

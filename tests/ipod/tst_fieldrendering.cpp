@@ -2,6 +2,8 @@
 
 #include <QLocale>
 #include <QTest>
+#include <algorithm>
+#include <limits>
 
 #include "ipod/fieldrendering.h"
 
@@ -18,6 +20,7 @@ class TestFieldRendering : public QObject {
   void length();
   void sizeMB_data();
   void sizeMB();
+  void oneRendererRendersManyValues();
   void lastPlayed_data();
   void lastPlayed();
   void defaultLocaleIsTheUsers();
@@ -61,12 +64,37 @@ void TestFieldRendering::sizeMB_data() {
   QTest::newRow("no digit grouping, point") << kEnglish << 2147483647 << "2048.00";
   QTest::newRow("no digit grouping, comma") << kGerman << 1048576000 << "1000,00";
   QTest::newRow("C locale") << QLocale::c() << 1572864 << "1.50";
+  QTest::newRow("exactly half a hundredth rounds up") << kEnglish << 131072 << "0.13";
+  QTest::newRow("exactly half, odd hundredths") << kEnglish << 393216 << "0.38";
+  QTest::newRow("negative") << kGerman << -8493465 << "-8,10";
+  QTest::newRow("negative below half a hundredth keeps its sign") << kEnglish << -1 << "-0.00";
+  QTest::newRow("negative half a hundredth") << kEnglish << -131072 << "-0.13";
+  QTest::newRow("smallest") << kEnglish << std::numeric_limits<qint32>::min() << "-2048.00";
 }
 
 void TestFieldRendering::sizeMB() {
   QFETCH(QLocale, locale);
   QFETCH(qint32, bytes);
   QTEST(FieldRenderer(locale).SizeMB(bytes), "text");
+}
+
+void TestFieldRendering::oneRendererRendersManyValues() {
+  // A renderer remembers its texts; each value must still get its own, whatever came before it.
+  const FieldRenderer renderer(kEnglish);
+  for (int round = 0; round < 2; ++round) {
+    for (qint32 ms : {-1, 0, 999, 1000, 1999, 59999, 60000, 3599999, 3600000, 3600999, 2147483647})
+      QCOMPARE(renderer.PlayTime(ms), FieldRenderer::Length(ms));
+    for (qint32 n : {-2147483647 - 1, -1, 0, 1, 9, 10, 2019, 4095, 4096, 65536, 2147483647})
+      QCOMPARE(renderer.Number(n), QString::number(n));
+  }
+  // Sizes against the general decimal rendering of the exact quotient, ties and signs included.
+  for (qint64 bytes = -(qint64(1) << 31); bytes < (qint64(1) << 31); bytes += 65536 * 3 + 7) {
+    for (qint64 b : {bytes, bytes / 2621 * 2621, (bytes >> 18 << 18) + 131072}) {
+      const qint32 v =
+          qint32(std::clamp<qint64>(b, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
+      QCOMPARE(renderer.SizeMB(v), QString::number(double(v) / 1024.0 / 1024.0, 'f', 2));
+    }
+  }
 }
 
 void TestFieldRendering::lastPlayed_data() {
