@@ -1,6 +1,7 @@
 #include "ipod/itunesdbloader.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <limits>
 
@@ -18,6 +19,9 @@
 
 namespace {
 constexpr qint64 kReadChunk = 256 * 1024;  // a multiple of the 1024-byte progress unit
+// A progress bar repaints itself at once for each new value it shows; from the page cache the chunks
+// come in far faster than anyone can watch, so the bar moves at most this often (and at the end).
+constexpr qint64 kProgressIntervalMs = 50;
 
 enum class ReadOutcome { Read, Failed, Cancelled };
 
@@ -26,11 +30,16 @@ enum class ReadOutcome { Read, Failed, Cancelled };
 ReadOutcome readWholeFile(MappedFile& file, RunView& view) {
   const qint64 size = file.size();
   qint64 done = 0;
+  QElapsedTimer sinceProgress;
+  sinceProgress.start();
   while (done < size) {
     const qint64 want = std::min(kReadChunk, size - done);
     if (!file.load(done, want)) return ReadOutcome::Failed;
     done += want;
-    view.setProgressValue((done + 1023) / 1024);
+    if (done == size || sinceProgress.elapsed() >= kProgressIntervalMs) {
+      view.setProgressValue((done + 1023) / 1024);
+      sinceProgress.start();
+    }
     if (view.pumpMessages()) return ReadOutcome::Cancelled;
   }
   return ReadOutcome::Read;
