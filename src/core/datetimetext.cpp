@@ -39,12 +39,21 @@ QString longTimeFormatWithoutZone(const QLocale& locale) {
 DateTimeRenderer::DateTimeRenderer(const QLocale& locale)
     : locale_(locale),
       dateFormat_(locale.dateFormat(QLocale::ShortFormat)),
-      timeFormat_(longTimeFormatWithoutZone(locale)) {}
+      timeFormat_(longTimeFormatWithoutZone(locale)),
+      numericTime_(locale, timeFormat_) {}
 
 QString DateTimeRenderer::render(QDate date, QTime time, bool omitMidnight) const {
   auto day = dayTexts_.constFind(date.toJulianDay());
   if (day == dayTexts_.cend()) day = dayTexts_.insert(date.toJulianDay(), locale_.toString(date, dateFormat_));
   if (omitMidnight && time == QTime(0, 0)) return day.value();
+  if (numericTime_.usable()) {
+    QString text;
+    text.reserve(day.value().size() + 16);
+    text += day.value();
+    text += QLatin1Char(' ');
+    numericTime_.appendTo(text, time);
+    return text;
+  }
   auto clock = timeTexts_.constFind(time.msecsSinceStartOfDay());
   if (clock == timeTexts_.cend())
     clock = timeTexts_.insert(time.msecsSinceStartOfDay(), locale_.toString(time, timeFormat_));

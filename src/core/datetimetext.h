@@ -10,6 +10,8 @@
 #include <QString>
 #include <QTime>
 
+#include "core/numerictimeformat.h"
+
 // A Qt time format without its time-zone token ("t" and longer runs outside quotes) and the
 // brackets, comma or blanks that went with it: "h:mm:ss AP t" -> "h:mm:ss AP", "HH:mm:ss (t)" ->
 // "HH:mm:ss", "t HH:mm:ss" -> "HH:mm:ss".
@@ -30,6 +32,7 @@ class DateTimeRenderer {
   QLocale locale_;
   QString dateFormat_;
   QString timeFormat_;
+  NumericTimeFormat numericTime_;
   mutable QHash<qint64, QString> dayTexts_;
   mutable QHash<int, QString> timeTexts_;
 };
