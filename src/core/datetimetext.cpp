@@ -36,9 +36,34 @@ QString longTimeFormatWithoutZone(const QLocale& locale) {
   return withoutTimeZone(locale.timeFormat(QLocale::LongFormat));
 }
 
+QString withFourDigitYear(const QString& format) {
+  QString out;
+  bool quoted = false;
+  for (qsizetype i = 0; i < format.size(); ++i) {
+    const QChar c = format.at(i);
+    if (c == QLatin1Char('\'')) quoted = !quoted;
+    if (quoted || c != QLatin1Char('y')) {
+      out += c;
+      continue;
+    }
+    qsizetype run = 1;
+    while (i + run < format.size() && format.at(i + run) == QLatin1Char('y')) ++run;
+    out += run < 4 ? QStringLiteral("yyyy") : format.mid(i, run);
+    i += run - 1;
+  }
+  return out;
+}
+
+QString shortDateFormatWithFourDigitYear(const QLocale& locale) {
+  return withFourDigitYear(locale.dateFormat(QLocale::ShortFormat));
+}
+
 DateTimeRenderer::DateTimeRenderer(const QLocale& locale)
+    : DateTimeRenderer(locale, locale.dateFormat(QLocale::ShortFormat)) {}
+
+DateTimeRenderer::DateTimeRenderer(const QLocale& locale, const QString& dateFormat)
     : locale_(locale),
-      dateFormat_(locale.dateFormat(QLocale::ShortFormat)),
+      dateFormat_(dateFormat),
       timeFormat_(longTimeFormatWithoutZone(locale)),
       numericTime_(locale, timeFormat_) {}
 

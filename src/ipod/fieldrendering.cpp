@@ -26,7 +26,8 @@ constexpr quint32 kSecondsPerDay = 86400;
 }  // namespace
 
 FieldRenderer::FieldRenderer(const QLocale& locale)
-    : decimalPoint_(locale.decimalPoint().isEmpty() ? QLatin1Char('.') : locale.decimalPoint().at(0)), dates_(locale) {}
+    : decimalPoint_(locale.decimalPoint().isEmpty() ? QLatin1Char('.') : locale.decimalPoint().at(0)),
+      dates_(locale, shortDateFormatWithFourDigitYear(locale)) {}
 
 QString FieldRenderer::Length(qint32 milliseconds) {
   if (milliseconds < 1000) return QStringLiteral("0:00");

@@ -27,8 +27,9 @@ class FieldRenderer {
   QString SizeMB(qint32 bytes) const;
   // The value in decimal, as track and CD numbers, years and bit rates are shown.
   QString Number(qint32 value) const;
-  // Seconds since 1 January 1904 as the locale's short date and long time, read without any
-  // time-zone conversion; empty for 0 (never played).
+  // Seconds since 1 January 1904 as the locale's short date with a four-digit year and its long
+  // time, read without any time-zone conversion; empty for 0 (never played). Two-digit years would
+  // sort a song played in 2106 (where the device's clock wraps) among those of 2006.
   QString LastPlayed(quint32 macSeconds) const;
 
  private:

@@ -266,7 +266,7 @@ void TestCli::dumpUsesTheUsersLocale() {
   QCOMPARE(r.exitCode, 0);
   const QJsonObject s = r.ofType(QStringLiteral("song")).first();
   QCOMPARE(s.value(QStringLiteral("SizeMB")).toString(), QStringLiteral("8,10"));
-  QCOMPARE(s.value(QStringLiteral("LastPlayed")).toString(), QStringLiteral("27.07.08 10:40:00"));
+  QCOMPARE(s.value(QStringLiteral("LastPlayed")).toString(), QStringLiteral("27.07.2008 10:40:00"));
 }
 
 void TestCli::failedLoads_data() {

@@ -102,14 +102,16 @@ void TestFieldRendering::lastPlayed_data() {
   QTest::addColumn<quint32>("seconds");
   QTest::addColumn<QString>("text");
   QTest::newRow("never played") << kGerman << 0u << "";
-  QTest::newRow("27 July 2008, German") << kGerman << 3300000000u << "27.07.08 10:40:00";
-  QTest::newRow("27 July 2008, English") << kEnglish << 3300000000u << "7/27/08 10:40:00 AM";
-  QTest::newRow("midnight shows the date alone") << kGerman << 3300000000u - 38400u << "27.07.08";
-  QTest::newRow("one second past midnight") << kGerman << 3300000000u - 38399u << "27.07.08 00:00:01";
-  QTest::newRow("1 January 1970") << kGerman << 2082844800u << "01.01.70";
-  // Below 1970 the unsigned subtraction wraps into 2106.
-  QTest::newRow("before 1970 wraps") << kGerman << 2082844799u << "07.02.06 06:28:15";
-  QTest::newRow("largest") << kGerman << 4294967295u << "06.02.40 06:28:15";
+  // The locale's short date with a four-digit year and its long time.
+  QTest::newRow("27 July 2008, German") << kGerman << 3300000000u << "27.07.2008 10:40:00";
+  QTest::newRow("27 July 2008, English") << kEnglish << 3300000000u << "7/27/2008 10:40:00 AM";
+  QTest::newRow("27 July 2008, C") << QLocale::c() << 3300000000u << "27 Jul 2008 10:40:00";
+  QTest::newRow("midnight shows the date alone") << kGerman << 3300000000u - 38400u << "27.07.2008";
+  QTest::newRow("one second past midnight") << kGerman << 3300000000u - 38399u << "27.07.2008 00:00:01";
+  QTest::newRow("1 January 1970") << kGerman << 2082844800u << "01.01.1970";
+  // Below 1970 the unsigned subtraction wraps into 2106, which two digits would show as 2006.
+  QTest::newRow("before 1970 wraps") << kGerman << 2082844799u << "07.02.2106 06:28:15";
+  QTest::newRow("largest") << kGerman << 4294967295u << "06.02.2040 06:28:15";
 }
 
 void TestFieldRendering::lastPlayed() {
