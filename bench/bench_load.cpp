@@ -5,17 +5,20 @@
 //
 //   bench_load                        the timings
 //   bench_load --peak-memory SONGS    one load in this process; prints the peak memory it added
+//   bench_load --write-database SONGS FILE
+//                                     writes the benchmarks' library of that many songs to FILE, for
+//                                     timing songlift-cli and other readers on the same bytes
 
 #include <benchmark/benchmark.h>
 
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
 
+#include "benchlibrary.h"
 #include "core/catalogue.h"
 #include "core/log.h"
 #include "core/runview.h"
@@ -31,44 +34,9 @@
 
 namespace {
 
-constexpr int kSongsPerPlaylist = 250;
-
 QTemporaryDir& scratch() {
   static QTemporaryDir dir;
   return dir;
-}
-
-// A library shaped like a real one: every song with title, artist, album, genre and location, half
-// of them played, albums of a dozen songs; playlists of 250 songs picked at random.
-QByteArray libraryBytes(int songs) {
-  QRandomGenerator random(songs);
-  ITunesDBBuilder b;
-  b.setDataSetOrder({4, 1, 3, 2, 5});
-  for (int i = 0; i < songs; ++i) {
-    const bool played = i % 2 == 0;
-    b.addTrack(
-        {.id = 1000 + i,
-         .title = QStringLiteral("Song title number %1").arg(i),
-         .artist = QStringLiteral("Artist %1").arg(i / 120),
-         .album = QStringLiteral("Album name %1").arg(i / 12),
-         .genre = QStringLiteral("Genre %1").arg(i % 25),
-         .comment = i % 10 == 0 ? DbText(QStringLiteral("A comment")) : DbText(),
-         .location = QStringLiteral(":iPod_Control:Music:F%1:S%2.mp3").arg(i % 50, 2, 10, QLatin1Char('0')).arg(i),
-         .sizeBytes = 3000000 + int(random.bounded(9000000)),
-         .lengthMs = 120000 + int(random.bounded(300000)),
-         .rating = quint8(20 * random.bounded(6)),
-         .playCount = played ? int(random.bounded(40)) : 0,
-         .lastPlayed = played ? 3300000000u + random.bounded(100000000u) : 0u,
-         .trackNr = i % 12 + 1,
-         .year = 1960 + i % 60,
-         .bitrate = 128 + 32 * (i % 6)});
-  }
-  for (int p = 0; p < songs / kSongsPerPlaylist; ++p) {
-    PlaylistSpec playlist{.name = QStringLiteral("Playlist %1").arg(p)};
-    for (int k = 0; k < kSongsPerPlaylist; ++k) playlist.trackIds.append(1000 + int(random.bounded(songs)));
-    b.addPlaylist(playlist);
-  }
-  return b.build();
 }
 
 // The database file of a library of that many songs, written once per process.
@@ -186,10 +154,18 @@ int peakMemory(int songs) {
       before, peak, peak - before, after, after - before);
   return result.ok ? 0 : 1;
 }
+
+int writeDatabase(int songs, const char* path) {
+  QFile file(QString::fromLocal8Bit(path));
+  const QByteArray bytes = libraryBytes(songs);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) return 1;
+  return file.flush() ? 0 : 1;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--peak-memory") == 0) return peakMemory(std::atoi(argv[2]));
+  if (argc == 4 && std::strcmp(argv[1], "--write-database") == 0) return writeDatabase(std::atoi(argv[2]), argv[3]);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -35,6 +35,7 @@ bool digitRuns(QStringView text, int* values, int* lengths, int max, int& count)
 DateTextParser::DateTextParser(const QLocale& locale)
     : locale_(locale),
       dateFormat_(locale.dateFormat(QLocale::ShortFormat)),
+      fourDigitDateFormat_(withFourDigitYear(dateFormat_)),
       timeFormat_(longTimeFormatWithoutZone(locale)),
       numericDate_(numericFormat(dateFormat_)),
       numericTime_(numericFormat(timeFormat_)) {
@@ -108,8 +109,9 @@ std::optional<qint64> DateTextParser::julianDay(QStringView dateText) {
             ok = lengths[k] <= 2;
             break;
           case 'y':
-            year = values[k] + (values[k] < 70 ? 2000 : 1900);
-            ok = lengths[k] == 2;
+            // Last-played texts carry the year with four digits; older texts may have two.
+            year = lengths[k] == 4 ? values[k] : values[k] + (values[k] < 70 ? 2000 : 1900);
+            ok = lengths[k] == 2 || lengths[k] == 4;
             break;
           case 'Y':
             year = values[k];
@@ -125,8 +127,11 @@ std::optional<qint64> DateTextParser::julianDay(QStringView dateText) {
   const QString key = dateText.toString();
   const auto known = days_.constFind(key);
   if (known != days_.cend()) return *known;
-  QDate date = locale_.toDate(key, dateFormat_);
-  if (twoDigitYear_ && date.isValid() && date.year() < 1970) date = date.addYears(100);
+  QDate date = locale_.toDate(key, fourDigitDateFormat_);
+  if (!date.isValid()) {
+    date = locale_.toDate(key, dateFormat_);
+    if (twoDigitYear_ && date.isValid() && date.year() < 1970) date = date.addYears(100);
+  }
   const std::optional<qint64> day = date.isValid() ? std::optional<qint64>(date.toJulianDay()) : std::nullopt;
   days_.insert(key, day);
   return day;

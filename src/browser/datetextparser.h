@@ -1,7 +1,7 @@
 #pragma once
-// Reads the grid's date texts back into moments for sorting: the locale's short date, optionally
-// followed by a blank and its long time without the zone (left out at midnight), as the songs'
-// last-played dates are written at load time.
+// Reads the grid's date texts back into moments for sorting: the locale's short date (its year with
+// four digits or as the locale writes it), optionally followed by a blank and its long time without
+// the zone (left out at midnight), as the songs' last-played dates are written at load time.
 //
 // Sorting 50,000 songs by date parses 50,000 texts; Qt's format parser costs microseconds per call.
 // Numeric formats (the usual short dates and times) are therefore read digit run by digit run,
@@ -37,6 +37,7 @@ class DateTextParser {
 
   QLocale locale_;
   QString dateFormat_;
+  QString fourDigitDateFormat_;
   QString timeFormat_;
   NumericFormat numericDate_;
   NumericFormat numericTime_;

@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QIODevice>
 #include <QStandardPaths>
+#include <string>
 
 #include "cli/jsonlines.h"
 #include "cli/streamprompter.h"
@@ -34,9 +36,9 @@ DumpSource sourceOf(const QString& path) {
   return {info.absoluteFilePath(), root};
 }
 
-QString songLine(const TSingleSongInfo& s, qint64 index) {
-  return JsonLine()
-      .add("type", QStringLiteral("song"))
+void writeSong(std::string& out, const TSingleSongInfo& s, qint64 index) {
+  JsonLine(out)
+      .add("type", u"song")
       .add("index", index)
       .add("TrackID", qint64(s.TrackID))
       .add("Title", s.Title)
@@ -57,26 +59,36 @@ QString songLine(const TSingleSongInfo& s, qint64 index) {
       .add("PlayCount", qint64(s.PlayCount))
       .add("Rating", qint64(s.Rating))
       .add("LastPlayed", s.LastPlayed)
-      .text();
+      .end();
 }
 
-QString playlistLine(const TPlaylistInfo& p, qint64 index) {
-  QStringList members;
+void writePlaylist(std::string& out, const TPlaylistInfo& p, qint64 index) {
+  QList<qint64> members;
   if (!p.IsMaster) {
     members.reserve(p.Items.size());
-    for (const TPlaylistItemInfo& item : p.Items) members << QString::number(item.SongIndex);
+    for (const TPlaylistItemInfo& item : p.Items) members << item.SongIndex;
   }
-  return JsonLine()
-      .add("type", QStringLiteral("playlist"))
+  JsonLine(out)
+      .add("type", u"playlist")
       .add("index", index)
       .add("Name", p.Name)
       .add("IsMaster", p.IsMaster)
-      .addRaw("members", QLatin1Char('[') + members.join(QLatin1Char(',')) + QLatin1Char(']'))
-      .text();
+      .add("members", members)
+      .end();
+}
+
+// Lines are gathered in a buffer of about this size and written in one call each time it fills.
+constexpr size_t kWriteBatch = 1 << 20;
+
+// Writes out when it has grown past a batch (or always, with all), then empties it.
+void flushLines(QIODevice& device, std::string& out, bool all) {
+  if (!all && out.size() < kWriteBatch) return;
+  device.write(out.data(), qint64(out.size()));
+  out.clear();
 }
 }  // namespace
 
-int runDump(SongliftState& state, const Catalogue& catalogue, Log& log, const QString& path, QTextStream& out,
+int runDump(SongliftState& state, const Catalogue& catalogue, Log& log, const QString& path, QIODevice& out,
             QTextStream& err) {
   StreamPrompter prompter(err);
   RunView view;
@@ -84,13 +96,21 @@ int runDump(SongliftState& state, const Catalogue& catalogue, Log& log, const QS
   state.iPodDrive = source.iPodRoot;
   iPodLibraryLoader loader(state, catalogue, log, prompter, view);
   const LoadResult result = loader.loadDatabaseFile(source.database, source.iPodRoot);
+  std::string lines;
+  lines.reserve(kWriteBatch + 64 * 1024);
   if (result.ok) {
-    for (qsizetype i = 0; i < state.iPodSongs.size(); ++i) out << songLine(state.iPodSongs[i], i) << '\n';
-    for (qsizetype k = 0; k < state.iPodPlaylists.size(); ++k) out << playlistLine(state.iPodPlaylists[k], k) << '\n';
+    for (qsizetype i = 0; i < state.iPodSongs.size(); ++i) {
+      writeSong(lines, state.iPodSongs[i], i);
+      flushLines(out, lines, false);
+    }
+    for (qsizetype k = 0; k < state.iPodPlaylists.size(); ++k) {
+      writePlaylist(lines, state.iPodPlaylists[k], k);
+      flushLines(out, lines, false);
+    }
   }
   QString message = result.message;
   message.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-  out << JsonLine().add("type", QStringLiteral("result")).add("ok", result.ok).add("message", message).text() << '\n';
-  out.flush();
+  JsonLine(lines).add("type", u"result").add("ok", result.ok).add("message", message).end();
+  flushLines(out, lines, true);
   return result.ok ? 0 : 3;
 }

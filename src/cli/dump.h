@@ -1,4 +1,5 @@
 #pragma once
+#include <QIODevice>
 #include <QString>
 #include <QTextStream>
 
@@ -7,7 +8,7 @@ class Log;
 struct SongliftState;
 
 // Loads the database at path (an iTunesDB file or an iPod's root folder) with the window's loader
-// and prints one JSON object per song and per playlist, then a result line. Returns the exit code:
+// and writes one JSON object per song and per playlist, then a result line, to out as UTF-8. Returns the exit code:
 // 0 when the load succeeded, 3 when it failed.
-int runDump(SongliftState& state, const Catalogue& catalogue, Log& log, const QString& path, QTextStream& out,
+int runDump(SongliftState& state, const Catalogue& catalogue, Log& log, const QString& path, QIODevice& out,
             QTextStream& err);

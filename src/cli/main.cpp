@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QTextStream>
 
 #include "cli/dump.h"
@@ -57,7 +58,10 @@ int main(int argc, char** argv) {
   Log log(catalogue, info.logFile);
   log.loadFromFile();
   SongliftState state;
-  const int exitCode = runDump(state, catalogue, log, args.at(1), out, err);
+  QFile output;
+  if (!output.open(stdout, QIODevice::WriteOnly)) err << "Standard output cannot be written.\n";
+  const int exitCode = runDump(state, catalogue, log, args.at(1), output, err);
+  output.close();
   // As the window does at shutdown: a log that could not be written is reported, not lost silently.
   if (log.LogNotSaved()) {
     StreamPrompter prompter(err);

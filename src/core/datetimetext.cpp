@@ -36,19 +36,58 @@ QString longTimeFormatWithoutZone(const QLocale& locale) {
   return withoutTimeZone(locale.timeFormat(QLocale::LongFormat));
 }
 
+QString withFourDigitYear(const QString& format) {
+  QString out;
+  bool quoted = false;
+  for (qsizetype i = 0; i < format.size(); ++i) {
+    const QChar c = format.at(i);
+    if (c == QLatin1Char('\'')) quoted = !quoted;
+    if (quoted || c != QLatin1Char('y')) {
+      out += c;
+      continue;
+    }
+    qsizetype run = 1;
+    while (i + run < format.size() && format.at(i + run) == QLatin1Char('y')) ++run;
+    out += run < 4 ? QStringLiteral("yyyy") : format.mid(i, run);
+    i += run - 1;
+  }
+  return out;
+}
+
+QString shortDateFormatWithFourDigitYear(const QLocale& locale) {
+  return withFourDigitYear(locale.dateFormat(QLocale::ShortFormat));
+}
+
 DateTimeRenderer::DateTimeRenderer(const QLocale& locale)
+    : DateTimeRenderer(locale, locale.dateFormat(QLocale::ShortFormat)) {}
+
+DateTimeRenderer::DateTimeRenderer(const QLocale& locale, const QString& dateFormat)
     : locale_(locale),
-      dateFormat_(locale.dateFormat(QLocale::ShortFormat)),
-      timeFormat_(longTimeFormatWithoutZone(locale)) {}
+      dateFormat_(dateFormat),
+      timeFormat_(longTimeFormatWithoutZone(locale)),
+      numericTime_(locale, timeFormat_) {}
 
 QString DateTimeRenderer::render(QDate date, QTime time, bool omitMidnight) const {
   auto day = dayTexts_.constFind(date.toJulianDay());
   if (day == dayTexts_.cend()) day = dayTexts_.insert(date.toJulianDay(), locale_.toString(date, dateFormat_));
   if (omitMidnight && time == QTime(0, 0)) return day.value();
+  if (numericTime_.usable()) {
+    QString text;
+    text.reserve(day.value().size() + 16);
+    text += day.value();
+    text += QLatin1Char(' ');
+    numericTime_.appendTo(text, time);
+    return text;
+  }
   auto clock = timeTexts_.constFind(time.msecsSinceStartOfDay());
   if (clock == timeTexts_.cend())
     clock = timeTexts_.insert(time.msecsSinceStartOfDay(), locale_.toString(time, timeFormat_));
-  return day.value() + QLatin1Char(' ') + clock.value();
+  QString text;
+  text.reserve(day.value().size() + 1 + clock.value().size());
+  text += day.value();
+  text += QLatin1Char(' ');
+  text += clock.value();
+  return text;
 }
 
 QString renderDateTime(QDate date, QTime time, bool omitMidnight, const QLocale& locale) {

@@ -5,6 +5,7 @@
 // record readers turn into their "damaged record" paths.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 struct RecordOutOfRange {};
@@ -12,12 +13,24 @@ struct RecordOutOfRange {};
 class DBBuffer {
  public:
   DBBuffer() = default;
-  explicit DBBuffer(QByteArray bytes) : bytes_(std::move(bytes)) {}
+  // Holds its own bytes.
+  explicit DBBuffer(QByteArray bytes) : owned_(std::move(bytes)), bytes_(owned_) {}
+  // Reads bytes that the caller keeps alive and unchanged for the buffer's life, such as a mapped file.
+  explicit DBBuffer(QByteArrayView bytes) : bytes_(bytes) {}
+  DBBuffer(const DBBuffer& other) : owned_(other.owned_), bytes_(other.owned_.isNull() ? other.bytes_ : owned_) {}
+  DBBuffer& operator=(const DBBuffer& other) {
+    owned_ = other.owned_;
+    bytes_ = other.owned_.isNull() ? other.bytes_ : QByteArrayView(owned_);
+    return *this;
+  }
 
   qint64 size() const { return bytes_.size(); }
   qint64 lastIndex() const { return bytes_.size() - 1; }
-  const QByteArray& bytes() const { return bytes_; }
-  void release() { bytes_ = QByteArray(); }
+  QByteArrayView bytes() const { return bytes_; }
+  void release() {
+    bytes_ = QByteArrayView();
+    owned_ = QByteArray();
+  }
 
   // Smallest position i with from <= i <= to - 4 where the tag starts, or -1. Callers pass as `to`
   // the last index of the buffer or the end of an enclosing record; the search never looks past the
@@ -33,5 +46,6 @@ class DBBuffer {
   QString ReadString(qint64 start, qint64 end) const;
 
  private:
-  QByteArray bytes_;
+  QByteArray owned_;
+  QByteArrayView bytes_;
 };

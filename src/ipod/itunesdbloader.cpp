@@ -1,8 +1,9 @@
 #include "ipod/itunesdbloader.h"
 
 #include <QDateTime>
-#include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <limits>
 
 #include "core/catalogue.h"
 #include "core/datetimetext.h"
@@ -13,24 +14,32 @@
 #include "ipod/parsecontext.h"
 #include "ipod/playlistreader.h"
 #include "ipod/trackreader.h"
+#include "platform/mappedfile.h"
 #include "platform/prompter.h"
 
 namespace {
 constexpr qint64 kReadChunk = 256 * 1024;  // a multiple of the 1024-byte progress unit
+// A progress bar repaints itself at once for each new value it shows; from the page cache the chunks
+// come in far faster than anyone can watch, so the bar moves at most this often (and at the end).
+constexpr qint64 kProgressIntervalMs = 50;
 
 enum class ReadOutcome { Read, Failed, Cancelled };
 
-// Reads the whole file, advancing the progress once per started 1024 bytes and keeping the window
-// alive; stops silently when the application is asked to quit.
-ReadOutcome readWholeFile(QFile& file, qint64 size, QByteArray& into, RunView& view) {
-  into.resize(size);
+// Brings the whole mapped file in from the device, advancing the progress once per started 1024
+// bytes and keeping the window alive; stops silently when the application is asked to quit.
+ReadOutcome readWholeFile(MappedFile& file, RunView& view) {
+  const qint64 size = file.size();
   qint64 done = 0;
+  QElapsedTimer sinceProgress;
+  sinceProgress.start();
   while (done < size) {
     const qint64 want = std::min(kReadChunk, size - done);
-    const qint64 got = file.read(into.data() + done, want);
-    if (got != want) return ReadOutcome::Failed;
-    done += got;
-    view.setProgressValue((done + 1023) / 1024);
+    if (!file.load(done, want)) return ReadOutcome::Failed;
+    done += want;
+    if (done == size || sinceProgress.elapsed() >= kProgressIntervalMs) {
+      view.setProgressValue((done + 1023) / 1024);
+      sinceProgress.start();
+    }
     if (view.pumpMessages()) return ReadOutcome::Cancelled;
   }
   return ReadOutcome::Read;
@@ -69,24 +78,36 @@ LoadResult iPodLibraryLoader::loadDatabaseFile(const QString& databasePath, cons
   const QFileInfo info(databasePath);
   if (!info.exists() || !info.isFile()) return fail(catalogue_.text(Msg::NoMusicLibraryFound));
 
-  QFile file(databasePath);
+  // The file is mapped, not copied: the parse reads the device's bytes where the system keeps them.
+  // The mapping lives for this load only.
+  MappedFile file;
   // The directory entry holds a 32-bit size; a larger file cannot be an iPod database.
-  if (!file.open(QIODevice::ReadOnly) || info.size() > std::numeric_limits<qint32>::max())
+  if (!file.map(databasePath) || file.size() > std::numeric_limits<qint32>::max())
     return fail(catalogue_.text(Msg::DatabaseUnreadable));
-  const qint64 size = info.size();
-  view_.setProgressRange(0, size / 1024);
-  QByteArray bytes;
-  const ReadOutcome read = readWholeFile(file, size, bytes, view_);
-  file.close();
+  view_.setProgressRange(0, file.size() / 1024);
+  const ReadOutcome read = readWholeFile(file, view_);
   if (read == ReadOutcome::Cancelled) return LoadResult{false, true, {}};
   if (read == ReadOutcome::Failed) return fail(catalogue_.text(Msg::DatabaseUnreadable));
 
-  // The bytes live in the parse context only, so they are released when the load ends.
-  ParseContext ctx{DBBuffer(std::move(bytes)), 0, catalogue_, log_, view_};
-  if (!CheckDatabaseHeader(ctx)) return fail(catalogue_.text(Msg::DatabaseCorrupt));
-  if (!ReadTracks(ctx, state_.iPodSongs, renderer, iPodRoot)) return fail(catalogue_.text(Msg::ErrorLoadingDatabase));
-  if (!ReadPlaylists(ctx, state_.iPodPlaylists)) return fail(catalogue_.text(Msg::ErrorLoadingDatabase));
+  // A file that shrinks during the parse (the iPod is pulled out) reads as zeros from its new end;
+  // whatever the readers made of those is dropped and the file counts as unreadable.
+  ParseContext ctx{DBBuffer(file.bytes()), 0, catalogue_, log_, view_};
+  const auto unreadable = [&] {
+    state_.iPodSongs.clear();
+    state_.iPodPlaylists.clear();
+    return fail(catalogue_.text(Msg::DatabaseUnreadable));
+  };
+  const bool header = CheckDatabaseHeader(ctx);
+  if (!file.intact()) return unreadable();
+  if (!header) return fail(catalogue_.text(Msg::DatabaseCorrupt));
+  const bool tracks = ReadTracks(ctx, state_.iPodSongs, renderer, iPodRoot);
+  if (!file.intact()) return unreadable();
+  if (!tracks) return fail(catalogue_.text(Msg::ErrorLoadingDatabase));
+  const bool playlists = ReadPlaylists(ctx, state_.iPodPlaylists);
+  if (!file.intact()) return unreadable();
+  if (!playlists) return fail(catalogue_.text(Msg::ErrorLoadingDatabase));
   ctx.buffer.release();
+  file.unmap();
   ResolveMembers(state_.iPodPlaylists, state_.iPodSongs);
   view_.libraryLoaded();
   return LoadResult{true, false, {}};

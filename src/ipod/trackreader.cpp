@@ -25,13 +25,13 @@ void readTrackFields(const DBBuffer& b, qint64 pos, TSingleSongInfo& song, const
   const qint32 size = b.int32At(pos + 36);
   song.Size = size;
   song.SizeMB = renderer.SizeMB(size);
-  song.Length = FieldRenderer::Length(b.int32At(pos + 40));
-  song.TrackNr = QString::number(b.int32At(pos + 44));
-  song.Year = QString::number(b.int32At(pos + 52));
-  song.Bitrate = QString::number(b.int32At(pos + 56));
+  song.Length = renderer.PlayTime(b.int32At(pos + 40));
+  song.TrackNr = renderer.Number(b.int32At(pos + 44));
+  song.Year = renderer.Number(b.int32At(pos + 52));
+  song.Bitrate = renderer.Number(b.int32At(pos + 56));
   song.PlayCount = b.int32At(pos + 80);
   song.LastPlayed = renderer.LastPlayed(b.uint32At(pos + 88));
-  song.CDNr = QString::number(b.int32At(pos + 92));
+  song.CDNr = renderer.Number(b.int32At(pos + 92));
 }
 
 // The song field that an object of this kind fills; none for the location, which fills two.

@@ -25,7 +25,9 @@ class TestDateTextParser : public QObject {
   void readsWhatTheLoadWrites() {
     QFETCH(QString, locale);
     const QLocale l(locale);
-    const DateTimeRenderer renderer(l);
+    // The load writes four-digit years; the locale's own short date may have two.
+    const DateTimeRenderer fourDigits(l, shortDateFormatWithFourDigitYear(l));
+    const DateTimeRenderer localeYears(l);
     DateTextParser parser(l);
     QList<std::pair<QDate, QTime>> moments = {
         {QDate(1970, 1, 1), QTime(0, 0)},       {QDate(1999, 12, 31), QTime(23, 59, 59)},
@@ -40,11 +42,16 @@ class TestDateTextParser : public QObject {
       seed = seed * 1664525u + 1013904223u;
       moments.append({date, QTime(0, 0).addSecs(int((seed >> 8) % 86400))});
     }
-    for (const auto& [date, time] : moments) {
-      const QString text = renderer.render(date, time, true);
-      const std::optional<double> key = parser.parse(text);
-      QVERIFY2(key.has_value(), qPrintable(text));
-      QVERIFY2(*key == moment(date, time), qPrintable(text + QLatin1String(" read as another moment")));
+    // Only four digits tell these from their century's other years; the device's clock reaches 2106.
+    const QList<std::pair<QDate, QTime>> beyond = {{QDate(2070, 1, 1), QTime(0, 0, 1)},
+                                                   {QDate(2106, 2, 7), QTime(6, 28, 15)}};
+    for (const DateTimeRenderer* renderer : {&fourDigits, &localeYears}) {
+      for (const auto& [date, time] : renderer == &fourDigits ? moments + beyond : moments) {
+        const QString text = renderer->render(date, time, true);
+        const std::optional<double> key = parser.parse(text);
+        QVERIFY2(key.has_value(), qPrintable(text));
+        QVERIFY2(*key == moment(date, time), qPrintable(text + QLatin1String(" read as another moment")));
+      }
     }
   }
 

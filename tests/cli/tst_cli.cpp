@@ -44,6 +44,8 @@ class TestCli : public QObject {
   void dumpsRealDatabases();
   void dumpedSongFields();
   void dumpsAniPodFolder();
+  void dumpBytesOfARealDatabase();
+  void dumpEscapesTexts();
   void dumpUsesTheUsersLocale();
   void failedLoads_data();
   void failedLoads();
@@ -205,6 +207,57 @@ void TestCli::dumpsAniPodFolder() {
   }
 }
 
+void TestCli::dumpBytesOfARealDatabase() {
+  // The exact output, byte for byte: scripts compare dumps of one database across versions.
+  const QString path = fixturePath(QStringLiteral("itunesdb/small-2-tracks.itunesdb"));
+  const QString folder = QFileInfo(path).absolutePath();
+  const Run r = run({QStringLiteral("dump"), path});
+  QCOMPARE(r.exitCode, 0);
+  const QString expected = QStringLiteral(
+      R"({"type":"song","index":0,"TrackID":186,"Title":"終わりへ向かう始まりの歌","Artist":"supercell",)"
+      R"("Album":"Today Is A Beautiful Day","Genre":" ","Comment":" ","Composer":"","FileName":"IQZL.m4a",)"
+      R"("iPodFile":"%1/iPod_Control/Music/F01/IQZL.m4a","Size":2865926,"SizeMB":"2.73","Length":"2:09",)"
+      R"("TrackNr":"1","CDNr":"0","Year":"0","Bitrate":"176","PlayCount":0,"Rating":0,"LastPlayed":""})"
+      "\n"
+      R"({"type":"song","index":1,"TrackID":203,"Title":"君の知らない物語","Artist":"supercell",)"
+      R"("Album":"Today Is A Beautiful Day","Genre":" ","Comment":" ","Composer":"","FileName":"RSEG.m4a",)"
+      R"("iPodFile":"%1/iPod_Control/Music/F01/RSEG.m4a","Size":9601059,"SizeMB":"9.16","Length":"5:39",)"
+      R"("TrackNr":"2","CDNr":"0","Year":"0","Bitrate":"224","PlayCount":0,"Rating":0,"LastPlayed":""})"
+      "\n"
+      R"({"type":"playlist","index":0,"Name":"","IsMaster":true,"members":[]})"
+      "\n"
+      R"({"type":"result","ok":true,"message":""})"
+      "\n");
+  QCOMPARE(r.out, expected.arg(folder).toUtf8());
+}
+
+void TestCli::dumpEscapesTexts() {
+  // Quotes, backslashes and control characters are escaped; characters beyond the first plane
+  // (a surrogate pair) are written as UTF-8; a surrogate without its partner is escaped, so the
+  // output stays valid UTF-8.
+  ITunesDBBuilder b;
+  b.addTrack({.id = 1,
+              .title = u"a\"b\\c\nd\re\tf\x01g\x1fh\x7fi",
+              .artist = u"é€\U0001D11E",
+              .album = QString(QChar(0xD800)) + QStringLiteral("x") + QChar(0xDC00),
+              .genre = QString(QChar(0xD83D)) + QChar(0xD83D) + QChar(0xDE00) + QChar(0xDE00),
+              .location = u":iPod_Control:Music:F00:A.mp3"});
+  b.addPlaylist({.name = u"Tab\tlist", .trackIds = {1, 1}});
+  const TemporaryiPod iPod(b.build());
+  const Run r = run({QStringLiteral("dump"), iPod.databasePath()});
+  QCOMPARE(r.exitCode, 0);
+  const QList<QByteArray> lines = r.out.split('\n');
+  QCOMPARE(lines.size(), 5);  // song, library, playlist, result and the empty rest after the last line
+  QVERIFY2(lines[0].startsWith("{\"type\":\"song\",\"index\":0,\"TrackID\":1,"
+                               "\"Title\":\"a\\\"b\\\\c\\nd\\re\\tf\\u0001g\\u001fh\x7fi\","
+                               "\"Artist\":\"\xc3\xa9\xe2\x82\xac\xf0\x9d\x84\x9e\","
+                               "\"Album\":\"\\ud800x\\udc00\","
+                               "\"Genre\":\"\\ud83d\xf0\x9f\x98\x80\\ude00\","),
+           lines[0].constData());
+  QCOMPARE(lines[2],
+           QByteArray(R"({"type":"playlist","index":1,"Name":"Tab\tlist","IsMaster":false,"members":[0,0]})"));
+}
+
 void TestCli::dumpUsesTheUsersLocale() {
   ITunesDBBuilder b;
   b.addTrack({.id = 5, .title = u"Song", .sizeBytes = 8493465, .lastPlayed = 3300000000u});
@@ -213,7 +266,7 @@ void TestCli::dumpUsesTheUsersLocale() {
   QCOMPARE(r.exitCode, 0);
   const QJsonObject s = r.ofType(QStringLiteral("song")).first();
   QCOMPARE(s.value(QStringLiteral("SizeMB")).toString(), QStringLiteral("8,10"));
-  QCOMPARE(s.value(QStringLiteral("LastPlayed")).toString(), QStringLiteral("27.07.08 10:40:00"));
+  QCOMPARE(s.value(QStringLiteral("LastPlayed")).toString(), QStringLiteral("27.07.2008 10:40:00"));
 }
 
 void TestCli::failedLoads_data() {

@@ -44,6 +44,43 @@ class TestDateTimeText : public QObject {
     QCOMPARE(::withoutTimeZone(format), expected);
   }
 
+  void withFourDigitYear_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("German") << "dd.MM.yy"
+                            << "dd.MM.yyyy";
+    QTest::newRow("US") << "M/d/yy"
+                        << "M/d/yyyy";
+    QTest::newRow("already four") << "d MMM yyyy"
+                                  << "d MMM yyyy";
+    QTest::newRow("year first") << "yy-MM-dd"
+                                << "yyyy-MM-dd";
+    QTest::newRow("one y") << "d.M.y"
+                           << "d.M.yyyy";
+    QTest::newRow("quoted y stays") << "'y'yy dd"
+                                    << "'y'yyyy dd";
+    QTest::newRow("escaped quote") << "dd''yy"
+                                   << "dd''yyyy";
+    QTest::newRow("no year") << "dd.MM."
+                             << "dd.MM.";
+  }
+  void withFourDigitYear() {
+    QFETCH(QString, format);
+    QFETCH(QString, expected);
+    QCOMPARE(::withFourDigitYear(format), expected);
+  }
+
+  void fourDigitYearsInEveryLocale() {
+    // Whatever a locale's short date looks like, the year comes out whole.
+    for (const QLocale& locale :
+         QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory)) {
+      const QString text = DateTimeRenderer(locale, shortDateFormatWithFourDigitYear(locale))
+                               .render(QDate(2106, 2, 7), QTime(0, 0), true);
+      QVERIFY2(text.contains(locale.toString(2106).remove(locale.groupSeparator())),
+               qPrintable(locale.name() + QLatin1String(": ") + text));
+    }
+  }
+
   void renderDateTime_data() {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QTime>("time");

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QTest>
+#include <algorithm>
+#include <limits>
 
 #include "ipod/fieldrendering.h"
 
@@ -20,6 +22,7 @@ class TestFieldRendering : public QObject {
   void length();
   void sizeMB_data();
   void sizeMB();
+  void oneRendererRendersManyValues();
   void lastPlayed_data();
   void lastPlayed();
   void defaultLocaleIsTheUsers();
@@ -70,6 +73,12 @@ void TestFieldRendering::sizeMB_data() {
   QTest::newRow("no digit grouping, point") << kEnglish << 2147483647 << "2048.00";
   QTest::newRow("no digit grouping, comma") << kGerman << 1048576000 << "1000,00";
   QTest::newRow("C locale") << QLocale::c() << 1572864 << "1.50";
+  QTest::newRow("exactly half a hundredth rounds up") << kEnglish << 131072 << "0.13";
+  QTest::newRow("exactly half, odd hundredths") << kEnglish << 393216 << "0.38";
+  QTest::newRow("negative") << kGerman << -8493465 << "-8,10";
+  QTest::newRow("negative below half a hundredth keeps its sign") << kEnglish << -1 << "-0.00";
+  QTest::newRow("negative half a hundredth") << kEnglish << -131072 << "-0.13";
+  QTest::newRow("smallest") << kEnglish << std::numeric_limits<qint32>::min() << "-2048.00";
 }
 
 void TestFieldRendering::sizeMB() {
@@ -78,20 +87,41 @@ void TestFieldRendering::sizeMB() {
   QTEST(FieldRenderer(locale).SizeMB(bytes), "text");
 }
 
+void TestFieldRendering::oneRendererRendersManyValues() {
+  // A renderer remembers its texts; each value must still get its own, whatever came before it.
+  const FieldRenderer renderer(kEnglish);
+  for (int round = 0; round < 2; ++round) {
+    for (qint32 ms : {-1, 0, 999, 1000, 1999, 59999, 60000, 3599999, 3600000, 3600999, 2147483647})
+      QCOMPARE(renderer.PlayTime(ms), FieldRenderer::Length(ms));
+    for (qint32 n : {-2147483647 - 1, -1, 0, 1, 9, 10, 2019, 4095, 4096, 65536, 2147483647})
+      QCOMPARE(renderer.Number(n), QString::number(n));
+  }
+  // Sizes against the general decimal rendering of the exact quotient, ties and signs included.
+  for (qint64 bytes = -(qint64(1) << 31); bytes < (qint64(1) << 31); bytes += 65536 * 3 + 7) {
+    for (qint64 b : {bytes, bytes / 2621 * 2621, (bytes >> 18 << 18) + 131072}) {
+      const qint32 v =
+          qint32(std::clamp<qint64>(b, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
+      QCOMPARE(renderer.SizeMB(v), QString::number(double(v) / 1024.0 / 1024.0, 'f', 2));
+    }
+  }
+}
+
 void TestFieldRendering::lastPlayed_data() {
   QTest::addColumn<QLocale>("locale");
   QTest::addColumn<quint32>("seconds");
   QTest::addColumn<QString>("text");
   QTest::newRow("never played") << kGerman << 0u << "";
-  QTest::newRow("27 July 2008, German") << kGerman << 3300000000u << "27.07.08 10:40:00";
-  QTest::newRow("27 July 2008, English") << kEnglish << 3300000000u << "7/27/08 10:40:00 AM";
-  QTest::newRow("midnight shows the date alone") << kGerman << 3300000000u - 38400u << "27.07.08";
-  QTest::newRow("one second past midnight") << kGerman << 3300000000u - 38399u << "27.07.08 00:00:01";
-  QTest::newRow("one in the morning") << kGerman << 3300000000u - 34800u << "27.07.08 01:00:00";
-  QTest::newRow("1 January 1970") << kGerman << 2082844800u << "01.01.70";
-  // Below 1970 the unsigned subtraction wraps into 2106.
-  QTest::newRow("before 1970 wraps") << kGerman << 2082844799u << "07.02.06 06:28:15";
-  QTest::newRow("largest") << kGerman << 4294967295u << "06.02.40 06:28:15";
+  // The locale's short date with a four-digit year and its long time.
+  QTest::newRow("27 July 2008, German") << kGerman << 3300000000u << "27.07.2008 10:40:00";
+  QTest::newRow("27 July 2008, English") << kEnglish << 3300000000u << "7/27/2008 10:40:00 AM";
+  QTest::newRow("27 July 2008, C") << QLocale::c() << 3300000000u << "27 Jul 2008 10:40:00";
+  QTest::newRow("midnight shows the date alone") << kGerman << 3300000000u - 38400u << "27.07.2008";
+  QTest::newRow("one second past midnight") << kGerman << 3300000000u - 38399u << "27.07.2008 00:00:01";
+  QTest::newRow("one in the morning") << kGerman << 3300000000u - 34800u << "27.07.2008 01:00:00";
+  QTest::newRow("1 January 1970") << kGerman << 2082844800u << "01.01.1970";
+  // Below 1970 the unsigned subtraction wraps into 2106, which two digits would show as 2006.
+  QTest::newRow("before 1970 wraps") << kGerman << 2082844799u << "07.02.2106 06:28:15";
+  QTest::newRow("largest") << kGerman << 4294967295u << "06.02.2040 06:28:15";
 }
 
 void TestFieldRendering::lastPlayed() {

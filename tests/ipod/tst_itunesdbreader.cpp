@@ -152,28 +152,28 @@ void TestITunesDBReader::realDatabaseSongs_data() {
   QTest::newRow("classic #0, last played") << "classic-1172-tracks.itunesdb" << 0 << 859 << "Aria"
                                            << "Alan Sorrenti"
                                            << "Aria" << qint64(50060826) << "47,74"
-                                           << "19:46" << 0 << 0 << "14.10.14 19:24:46"
+                                           << "19:46" << 0 << 0 << "14.10.2014 19:24:46"
                                            << "RBVK.m4a"
                                            << "F14"
                                            << "1 1972 332 0";
   QTest::newRow("classic #56, played five times") << "classic-1172-tracks.itunesdb" << 56 << 973 << "Life On Mars?"
                                                   << "David Bowie"
                                                   << "Hunky Dory" << qint64(5556178) << "5,30"
-                                                  << "3:51" << 5 << 0 << "12.11.15 07:11:55"
+                                                  << "3:51" << 5 << 0 << "12.11.2015 07:11:55"
                                                   << "IWBL.mp3"
                                                   << "F26"
                                                   << "4 1971 192 0";
   QTest::newRow("classic #825, disc 2") << "classic-1172-tracks.itunesdb" << 825 << 2511 << "Rocket Man"
                                         << "Elton John"
                                         << "Here & There" << qint64(4569337) << "4,36"
-                                        << "4:42" << 1 << 0 << "28.10.15 11:33:42"
+                                        << "4:42" << 1 << 0 << "28.10.2015 11:33:42"
                                         << "HALJ.mp3"
                                         << "F42"
                                         << "11 1972 128 2";
   QTest::newRow("classic #1130, four stars") << "classic-1172-tracks.itunesdb" << 1130 << 3121 << "Un uomo da bruciare"
                                              << "Renato Zero"
                                              << "Trapezio" << qint64(3594062) << "3,43"
-                                             << "3:39" << 0 << 80 << "11.12.14 08:47:25"
+                                             << "3:39" << 0 << 80 << "11.12.2014 08:47:25"
                                              << "BYEK.mp3"
                                              << "F08"
                                              << "8 1976 128 0";
@@ -182,7 +182,7 @@ void TestITunesDBReader::realDatabaseSongs_data() {
       << "classic-1172-tracks.itunesdb" << 1170 << 3201 << QStringLiteral("Bjarne Stroustrup “Writing Good C  14”")
       << "CppCon 2015"
       << "Videos" << qint64(307379477) << "293,14"
-      << "1:40:45" << 0 << 0 << "07.02.06 06:28:15"
+      << "1:40:45" << 0 << 0 << "07.02.2106 06:28:15"
       << "w06438.m4v"
       << "F03"
       << "0 0 403 0";

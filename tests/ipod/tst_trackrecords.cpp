@@ -91,7 +91,7 @@ void TestTrackRecords::everyFieldOfATrack() {
   QCOMPARE(s.Length, QStringLiteral("4:58"));
   QCOMPARE(s.Rating, quint8(60));
   QCOMPARE(s.PlayCount, 3);
-  QCOMPARE(s.LastPlayed, QStringLiteral("7/27/08 10:40:00 AM"));
+  QCOMPARE(s.LastPlayed, QStringLiteral("7/27/2008 10:40:00 AM"));
   QCOMPARE(s.TrackNr, QStringLiteral("5"));
   QCOMPARE(s.Year, QStringLiteral("1999"));
   QCOMPARE(s.Bitrate, QStringLiteral("225"));
