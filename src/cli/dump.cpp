@@ -80,11 +80,14 @@ void writePlaylist(std::string& out, const TPlaylistInfo& p, qint64 index) {
 // Lines are gathered in a buffer of about this size and written in one call each time it fills.
 constexpr size_t kWriteBatch = 1 << 20;
 
-// Writes out when it has grown past a batch (or always, with all), then empties it.
-void flushLines(QIODevice& device, std::string& out, bool all) {
-  if (!all && out.size() < kWriteBatch) return;
-  device.write(out.data(), qint64(out.size()));
+// Writes out when it has grown past a batch (or always, with all), then empties it. Returns false
+// once a write has failed (a full disk, a closed pipe): the lines are then lost, and the caller must
+// not report the dump as done.
+bool flushLines(QIODevice& device, std::string& out, bool all) {
+  if (!all && out.size() < kWriteBatch) return true;
+  const bool written = device.write(out.data(), qint64(out.size())) == qint64(out.size());
   out.clear();
+  return written;
 }
 }  // namespace
 
@@ -98,19 +101,24 @@ int runDump(SongliftState& state, const Catalogue& catalogue, Log& log, const QS
   const LoadResult result = loader.loadDatabaseFile(source.database, source.iPodRoot);
   std::string lines;
   lines.reserve(kWriteBatch + 64 * 1024);
+  bool written = true;
   if (result.ok) {
-    for (qsizetype i = 0; i < state.iPodSongs.size(); ++i) {
+    for (qsizetype i = 0; i < state.iPodSongs.size() && written; ++i) {
       writeSong(lines, state.iPodSongs[i], i);
-      flushLines(out, lines, false);
+      written = flushLines(out, lines, false);
     }
-    for (qsizetype k = 0; k < state.iPodPlaylists.size(); ++k) {
+    for (qsizetype k = 0; k < state.iPodPlaylists.size() && written; ++k) {
       writePlaylist(lines, state.iPodPlaylists[k], k);
-      flushLines(out, lines, false);
+      written = flushLines(out, lines, false);
     }
   }
   QString message = result.message;
   message.replace(QLatin1String("\r\n"), QLatin1String("\n"));
   JsonLine(lines).add("type", u"result").add("ok", result.ok).add("message", message).end();
-  flushLines(out, lines, true);
+  if (!(written && flushLines(out, lines, true))) {
+    err << "Standard output cannot be written: " << out.errorString() << '\n';
+    err.flush();
+    return kDumpOutputFailed;
+  }
   return result.ok ? 0 : 3;
 }

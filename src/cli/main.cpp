@@ -1,5 +1,6 @@
 // songlift-cli: the program's core without a window, for scripting and headless machines.
 
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -29,7 +30,8 @@ QString usage() {
       "  --help       Show this text.\n"
       "  --version    Show the program's version.\n"
       "\n"
-      "Exit codes: 0 success, 2 bad usage, 3 the database could not be loaded.\n");
+      "Exit codes: 0 success, 1 the output could not be written, 2 bad usage,\n"
+      "3 the database could not be loaded.\n");
 }
 }  // namespace
 
@@ -59,7 +61,10 @@ int main(int argc, char** argv) {
   log.loadFromFile();
   SongliftState state;
   QFile output;
-  if (!output.open(stdout, QIODevice::WriteOnly)) err << "Standard output cannot be written.\n";
+  // Written straight to the descriptor, so that a failed write (a full disk, a closed pipe) is seen
+  // by the write that failed and not lost in a buffer flushed at exit.
+  if (!output.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered))
+    err << "Standard output cannot be written.\n";
   const int exitCode = runDump(state, catalogue, log, args.at(1), output, err);
   output.close();
   // As the window does at shutdown: a log that could not be written is reported, not lost silently.

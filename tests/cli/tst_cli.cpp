@@ -50,6 +50,8 @@ class TestCli : public QObject {
   void failedLoads_data();
   void failedLoads();
   void writesItsLogBelowTheConfigFolder();
+  void outputThatCannotBeWrittenIsAFailure_data();
+  void outputThatCannotBeWrittenIsAFailure();
 };
 
 Run TestCli::run(const QStringList& arguments, const QString& locale) {
@@ -308,4 +310,28 @@ void TestCli::writesItsLogBelowTheConfigFolder() {
 }
 
 QTEST_GUILESS_MAIN(TestCli)
+// A dump whose lines never reach their reader (a full disk under a redirection) must not say it
+// succeeded, whether the lines fit one write or many.
+void TestCli::outputThatCannotBeWrittenIsAFailure_data() {
+  QTest::addColumn<QString>("file");
+  QTest::newRow("one write") << QStringLiteral("small-2-tracks.itunesdb");
+  QTest::newRow("many writes") << QStringLiteral("old-5375-tracks.itunesdb");
+}
+
+void TestCli::outputThatCannotBeWrittenIsAFailure() {
+  QFETCH(QString, file);
+  if (!QFileInfo::exists(QStringLiteral("/dev/full"))) QSKIP("this system has no /dev/full");
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("XDG_CONFIG_HOME"), config_.path());
+  env.insert(QStringLiteral("HOME"), config_.path());
+  p.setProcessEnvironment(env);
+  p.setStandardOutputFile(QStringLiteral("/dev/full"));
+  p.start(QStringLiteral(SONGLIFT_CLI_PATH), {QStringLiteral("dump"), fixturePath(QStringLiteral("itunesdb/") + file)});
+  QVERIFY(p.waitForFinished(120000));
+  QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+  QCOMPARE(p.exitCode(), 1);
+  QVERIFY2(p.readAllStandardError().startsWith("Standard output cannot be written"), "no reason given");
+}
+
 #include "tst_cli.moc"
