@@ -109,6 +109,8 @@ ManualPage::ManualPage(AppContext& app, Prompter& prompter, const VolumeLister* 
 }
 
 ManualPage::~ManualPage() {
+  // A drag that ended just before the window closed is still remembered.
+  if (rememberBrowseHeight_.isActive()) writeBrowseListsHeight();
   // The views go before the models and the browser they show.
   delete GridView_songlist;
   delete GridView_source;
@@ -309,8 +311,7 @@ void ManualPage::buildLists() {
   rememberBrowseHeight_.setSingleShot(true);
   rememberBrowseHeight_.setInterval(kRememberDelayMs);
   connect(right, &QSplitter::splitterMoved, this, [this] { rememberBrowseHeight_.start(); });
-  connect(&rememberBrowseHeight_, &QTimer::timeout, this,
-          [this] { app_.settings.writeInt(kBrowseListsHeightKey, Panel_BrowseGroup->height()); });
+  connect(&rememberBrowseHeight_, &QTimer::timeout, this, &ManualPage::writeBrowseListsHeight);
 
   auto* main = new QSplitter(Qt::Horizontal);
   main->setObjectName(QStringLiteral("ElSplitter_Source"));
@@ -516,6 +517,11 @@ void ManualPage::centrePleaseWaitPicture() {
   Frame_Big_iPod_BMP_PleaseWait->move(panel.width() / 2 - picture.width() / 2,
                                       panel.height() / 2 - picture.height() / 2);
   Frame_Big_iPod_BMP_PleaseWait->raise();
+}
+
+void ManualPage::writeBrowseListsHeight() {
+  rememberBrowseHeight_.stop();
+  app_.settings.writeInt(kBrowseListsHeightKey, Panel_BrowseGroup->height());
 }
 
 int ManualPage::rememberedBrowseListsHeight() const {

@@ -97,6 +97,7 @@ class ManualPage : public QWidget, private iPodScanView {
   void showGridMenuItems();
   // The height of the browse lists the user last set by the splitter, 0 when none is kept.
   int rememberedBrowseListsHeight() const;
+  void writeBrowseListsHeight();
   void restoreBrowseListsHeight();
   // Keeps the please-wait picture in the middle of the song panel.
   void centrePleaseWaitPicture();

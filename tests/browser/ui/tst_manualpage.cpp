@@ -714,6 +714,19 @@ class TestManualPage : public QObject {
     QCOMPARE(child<QWidget>("Panel_BrowseGroup")->height(), before);
   }
 
+  void aDragJustBeforeClosingIsRemembered() {
+    startWindow();
+    QSplitterHandle* handle = child<QSplitter>("ElSplitter_Browse")->handle(1);
+    const QPoint grip = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(handle, grip + QPoint(0, 40));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(0, 40));
+    const int dragged = child<QWidget>("Panel_BrowseGroup")->height();
+    // Closed before the drag has come to rest.
+    window_.reset();
+    QCOMPARE(settingsValue("BrowseListsHeight"), QString::number(dragged));
+  }
+
   void typingInAListGoesToTheFirstMatchingRow() {
     loadBrowseLibrary();
     // Genres: All, Jazz, Pop, Rock, Ska, Soul.
