@@ -16,6 +16,7 @@
 #include <cstring>
 #include <map>
 
+#include "benchload.h"
 #include "core/log.h"
 #include "core/runview.h"
 #include "core/songliftstate.h"
@@ -26,31 +27,16 @@
 
 namespace {
 
-QTemporaryDir& scratch() {
-  static QTemporaryDir dir;
-  return dir;
-}
-
 // The crafted file of that kind and size, written once per process.
 QString craftedFile(int kind, qint64 mebibytes) {
   static std::map<std::pair<int, qint64>, QString> files;
   const auto key = std::make_pair(kind, mebibytes);
   if (auto it = files.find(key); it != files.end()) return it->second;
-  const QString path = scratch().filePath(QStringLiteral("crafted-%1-%2").arg(kind).arg(mebibytes));
-  const QByteArray bytes = craftedDatabase(static_cast<CraftedDamage>(kind), mebibytes * 1024 * 1024);
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) return QString();
-  file.close();
+  const QString path = writeScratchFile(QStringLiteral("crafted-%1-%2").arg(kind).arg(mebibytes),
+                                        craftedDatabase(static_cast<CraftedDamage>(kind), mebibytes * 1024 * 1024));
+  if (path.isEmpty()) return path;
   return files.emplace(key, path).first->second;
 }
-
-struct Loader {
-  Log log{englishCatalogue(), scratch().filePath(QStringLiteral("songlift4.log"))};
-  ScriptedPrompter prompter;
-  RunView view;
-  SongliftState state;
-  iPodLibraryLoader loader{state, englishCatalogue(), log, prompter, view};
-};
 
 void BM_LoadCrafted(benchmark::State& state) {
   const int kind = int(state.range(0));
@@ -60,7 +46,7 @@ void BM_LoadCrafted(benchmark::State& state) {
     state.SkipWithError("cannot write the crafted file");
     return;
   }
-  Loader l;
+  BenchLoader l;
   for (auto _ : state) {
     const LoadResult result = l.loader.loadDatabaseFile(path, QStringLiteral("/media/ipod"));
     benchmark::DoNotOptimize(result.ok);
@@ -81,26 +67,15 @@ void craftedArguments(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_LoadCrafted)->Apply(craftedArguments)->Unit(benchmark::kMillisecond);
 
-qint64 statusKb(const char* field) {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith(field))
-      return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').first().toLongLong();
-  return -1;
-}
-
 // One load with the peak resident size reset just before it (Linux: "5" to clear_refs).
 int peakMemory(int kind, qint64 mebibytes) {
   const QString path = craftedFile(kind, mebibytes);
   if (path.isEmpty()) return 1;
-  Loader l;
-  QFile clear(QStringLiteral("/proc/self/clear_refs"));
-  if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1) return 1;
-  clear.close();
-  const qint64 before = statusKb("VmRSS:");
+  BenchLoader l;
+  if (!resetPeakMemory()) return 1;
+  const qint64 before = residentKb("VmRSS:");
   const LoadResult result = l.loader.loadDatabaseFile(path, QStringLiteral("/media/ipod"));
-  const qint64 peak = statusKb("VmHWM:");
+  const qint64 peak = residentKb("VmHWM:");
   std::printf("kind %d, file %lld MiB, load %s, songs %lld, playlists %lld\n", kind, mebibytes,
               result.ok ? "ok" : "failed", qint64(l.state.iPodSongs.size()), qint64(l.state.iPodPlaylists.size()));
   std::printf("resident before %lld KiB, peak during the load %lld KiB (+%lld, %.2f times the file)\n", before, peak,

@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "benchlibrary.h"
+#include "benchload.h"
 #include "core/catalogue.h"
 #include "core/log.h"
 #include "core/runview.h"
@@ -34,31 +35,15 @@
 
 namespace {
 
-QTemporaryDir& scratch() {
-  static QTemporaryDir dir;
-  return dir;
-}
-
 // The database file of a library of that many songs, written once per process.
 QString databaseFile(int songs) {
   static std::map<int, QString> files;
   auto it = files.find(songs);
   if (it != files.end()) return it->second;
-  const QString path = scratch().filePath(QStringLiteral("iTunesDB-%1").arg(songs));
-  QFile file(path);
-  const QByteArray bytes = libraryBytes(songs);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) return QString();
-  file.close();
+  const QString path = writeScratchFile(QStringLiteral("iTunesDB-%1").arg(songs), libraryBytes(songs));
+  if (path.isEmpty()) return path;
   return files.emplace(songs, path).first->second;
 }
-
-struct Loader {
-  Log log{englishCatalogue(), scratch().filePath(QStringLiteral("songlift4.log"))};
-  ScriptedPrompter prompter;
-  RunView view;
-  SongliftState state;
-  iPodLibraryLoader loader{state, englishCatalogue(), log, prompter, view};
-};
 
 void BM_ReadBytes(benchmark::State& state) {
   const QString path = databaseFile(int(state.range(0)));
@@ -80,7 +65,7 @@ void BM_ReadBytes(benchmark::State& state) {
 void BM_Load(benchmark::State& state) {
   const int songs = int(state.range(0));
   const QString path = databaseFile(songs);
-  Loader l;
+  BenchLoader l;
   for (auto _ : state) {
     const LoadResult result = l.loader.loadDatabaseFile(path, QStringLiteral("/media/ipod"));
     if (!result.ok || l.state.iPodSongs.size() != songs) {
@@ -102,7 +87,7 @@ void BM_Parse(benchmark::State& state) {
     return;
   }
   const QByteArray bytes = file.readAll();
-  Log log(englishCatalogue(), scratch().filePath(QStringLiteral("songlift4.log")));
+  Log log(englishCatalogue(), benchScratch().filePath(QStringLiteral("songlift4.log")));
   RunView view;
   const FieldRenderer renderer;
   for (auto _ : state) {
@@ -125,28 +110,17 @@ BENCHMARK(BM_ReadBytes)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Parse)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
-qint64 statusKb(const char* field) {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith(field))
-      return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').first().toLongLong();
-  return -1;
-}
-
 // One load with the peak resident size reset just before it (Linux: "5" to clear_refs), so the
 // peak shows what the load itself needs on top of what the process held.
 int peakMemory(int songs) {
   const QString path = databaseFile(songs);
   if (path.isEmpty()) return 1;
-  Loader l;
-  QFile clear(QStringLiteral("/proc/self/clear_refs"));
-  if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1) return 1;
-  clear.close();
-  const qint64 before = statusKb("VmRSS:");
+  BenchLoader l;
+  if (!resetPeakMemory()) return 1;
+  const qint64 before = residentKb("VmRSS:");
   const LoadResult result = l.loader.loadDatabaseFile(path, QStringLiteral("/media/ipod"));
-  const qint64 peak = statusKb("VmHWM:");
-  const qint64 after = statusKb("VmRSS:");
+  const qint64 peak = residentKb("VmHWM:");
+  const qint64 after = residentKb("VmRSS:");
   std::printf("songs %d, file %.1f MB, load %s\n", songs, double(QFileInfo(path).size()) / (1024 * 1024),
               result.ok ? "ok" : "failed");
   std::printf(
