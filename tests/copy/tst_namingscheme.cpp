@@ -89,7 +89,10 @@ class TestNamingScheme : public QObject {
   void buildTargetPath_data();
   void buildTargetPath();
   void emptyFormatTakesItsPreset();
-  void emptyCustomFileNameIsSkippedWithoutError();
+  void emptyFileNameIsSkippedWithoutError_data();
+  void emptyFileNameIsSkippedWithoutError();
+  void emptyIpodFileNameNeverNamesTheFolder();
+  void numberedNameInADriveRoot();
   void cleanTargetPath_data();
   void cleanTargetPath();
   void lengthLimit_data();
@@ -305,17 +308,46 @@ void TestNamingScheme::emptyFormatTakesItsPreset() {
   QCOMPARE(settings_.FilenameSchemeFilenamesFormat, QStringLiteral("%A - %U - %S"));
 }
 
-void TestNamingScheme::emptyCustomFileNameIsSkippedWithoutError() {
-  useCustom(QStringLiteral("%A"), QStringLiteral("%Y"));
-  songs_ = {songWith({"Year=0"})};
+void TestNamingScheme::emptyFileNameIsSkippedWithoutError_data() {
+  QTest::addColumn<bool>("useDefault");
+  QTest::addColumn<QStringList>("song");
+  QTest::addColumn<QString>("fileField");
+  QTest::newRow("custom name empty") << false << QStringList{"Year=0"} << "ABCD.mp3";
+  // No title and no file name on the iPod: the default scheme would name only the album folder.
+  QTest::newRow("default name empty") << true << QStringList{"Title=", "FileName=", "TrackNr=0"} << "";
+}
+
+void TestNamingScheme::emptyFileNameIsSkippedWithoutError() {
+  QFETCH(bool, useDefault);
+  QFETCH(QStringList, song);
+  QFETCH(QString, fileField);
+  if (!useDefault) useCustom(QStringLiteral("%A"), QStringLiteral("%Y"));
+  songs_ = {songWith(song)};
   auto naming = scheme(PathFlavour::Windows);
   QCOMPARE(naming->BuildTargetPath(0, QStringLiteral("X:\\T"), false), QString());
-  QCOMPARE(log_->lines(), (QStringList{" ",
-                                       "Title: Drift (feat. Tollan),  Artist: Glasswing,  Album: Lanterns, File: "
-                                       "ABCD.mp3",
-                                       "Empty filename not allowed. Song is skipped."}));
+  const QString title = songs_[0].Title;
+  QCOMPARE(log_->lines(),
+           (QStringList{" ", "Title: " + title + ",  Artist: Glasswing,  Album: Lanterns, File: " + fileField,
+                        "Empty filename not allowed. Song is skipped."}));
   QCOMPARE(naming->counts().errors, 0);
   QVERIFY(songs_[0].PCFile.isEmpty());
+}
+
+void TestNamingScheme::emptyIpodFileNameNeverNamesTheFolder() {
+  // Too long, and the fallback "Other\" plus an empty iPod file name would be the folder itself.
+  useCustom(QStringLiteral("%A"), QStringLiteral("%S"));
+  songs_ = {songWith({"Title=" + QString(300, u't'), "FileName="})};
+  songs_[0].PCFile = QStringLiteral("stale");
+  QCOMPARE(scheme(PathFlavour::Windows)->BuildTargetPath(0, QStringLiteral("X:\\T"), false), QString());
+  QVERIFY(songs_[0].PCFile.isEmpty());
+}
+
+void TestNamingScheme::numberedNameInADriveRoot() {
+  // Pure text work for a drive this machine does not have: nothing exists there.
+  QCOMPARE(scheme(PathFlavour::Windows)->MakeUniqueFileName(QStringLiteral("X:\\Song.mp3")),
+           QStringLiteral("X:\\Song 1.mp3"));
+  QCOMPARE(scheme(PathFlavour::Windows)->MakeUniqueFileName(QStringLiteral("X:\\Music\\A.B\\Song")),
+           QStringLiteral("X:\\Music\\A.B\\Song 1"));
 }
 
 void TestNamingScheme::cleanTargetPath_data() {
