@@ -686,6 +686,9 @@ void TestNamingScheme::songFieldsStayInsideTheTarget() {
     QVERIFY2(!component.isEmpty() && component != u"." && component != u"..", qPrintable(path));
     QVERIFY2(!component.contains(u':'), qPrintable(path));
   }
+  // Without a "\" in the tags, genre, artist, album and name are exactly four levels: a "/" in a tag
+  // made no folder.
+  if (!useDefault && !hostile.contains(u'\\')) QCOMPARE(components.size(), 4);
 }
 
 QTEST_GUILESS_MAIN(TestNamingScheme)
