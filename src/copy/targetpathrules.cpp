@@ -1,0 +1,180 @@
+#include "copy/targetpathrules.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+#include "core/catalogue.h"
+#include "core/log.h"
+
+namespace {
+
+constexpr QChar kUnderscore = u'_';
+
+bool isForbidden(QChar c) {
+  switch (c.unicode()) {
+    case u'*':
+    case u'/':
+    case u':':
+    case u'<':
+    case u'>':
+    case u'?':
+    case u'|':
+    case u'"':
+      return true;
+    default:
+      return false;
+  }
+}
+
+void replaceForbidden(QString& text) {
+  for (QChar& c : text)
+    if (isForbidden(c)) c = kUnderscore;
+}
+
+// Only the last character is looked at, once for a blank and then once for a dot.
+void repairTrailing(QString& text) {
+  if (text.endsWith(u' ')) text.back() = kUnderscore;
+  if (text.endsWith(u'.')) text.back() = kUnderscore;
+}
+
+// The extension of a path or name: from its last "." on, unless a character of stops follows.
+QString extensionBefore(const QString& text, QStringView stops) {
+  const qsizetype dot = text.lastIndexOf(u'.');
+  if (dot < 0) return {};
+  for (qsizetype i = dot + 1; i < text.size(); ++i)
+    if (stops.contains(text.at(i))) return {};
+  return text.mid(dot);
+}
+
+#ifdef Q_OS_WIN
+std::filesystem::path nativePath(const QString& path) { return std::filesystem::path(path.toStdWString()); }
+#else
+std::filesystem::path nativePath(const QString& path) {
+  return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+#endif
+
+}  // namespace
+
+QString FileNameExtension(const QString& fileName) { return extensionBefore(fileName, u"\\:"); }
+
+qint64 GetFileSizeBytes(const QString& path) {
+  if (path.isEmpty()) return -1;
+  const QFileInfo info(path);
+  return info.isFile() ? info.size() : -1;
+}
+
+bool HaveSameWriteTime(const QString& pathA, const QString& pathB) {
+  if (pathA.isEmpty() || pathB.isEmpty()) return false;
+  // QFileInfo stops at milliseconds; the comparison needs the time stamp as the file system keeps it.
+  std::error_code error;
+  const std::filesystem::path a = nativePath(pathA);
+  const std::filesystem::path b = nativePath(pathB);
+  if (!std::filesystem::is_regular_file(a, error) || error) return false;
+  if (!std::filesystem::is_regular_file(b, error) || error) return false;
+  const auto timeA = std::filesystem::last_write_time(a, error);
+  if (error) return false;
+  const auto timeB = std::filesystem::last_write_time(b, error);
+  if (error) return false;
+  return timeA == timeB;
+}
+
+TargetPathRules::TargetPathRules(const Catalogue& catalogue, Log& log, PathFlavour flavour)
+    : catalogue_(catalogue), log_(log), flavour_(flavour) {}
+
+QChar TargetPathRules::separator() const { return flavour_ == PathFlavour::Windows ? u'\\' : u'/'; }
+
+bool TargetPathRules::split(const QString& path, Parts& parts) const {
+  QString rest;
+  if (flavour_ == PathFlavour::Windows) {
+    // A network path ("\\server\share") or a relative one has no drive letter and is refused.
+    if (path.size() < 2 || path.at(1) != u':') return false;
+    const char16_t letter = path.at(0).unicode();
+    if (!((letter >= u'A' && letter <= u'Z') || (letter >= u'a' && letter <= u'z'))) return false;
+    parts.root = path.left(2);
+    rest = path.mid(2);
+  } else {
+    if (!path.startsWith(u'/')) return false;
+    parts.root.clear();
+    rest = path.mid(1);
+  }
+  if (rest.startsWith(separator())) rest.remove(0, 1);
+  parts.extension = flavour_ == PathFlavour::Windows ? extensionBefore(rest, u"\\:") : extensionBefore(rest, u"/");
+  // A lone "." is no extension: a name ending in it gets the trailing-dot repair like any other.
+  if (parts.extension == u".") parts.extension.clear();
+  rest.chop(parts.extension.size());
+  const qsizetype lastSeparator = rest.lastIndexOf(separator());
+  parts.folder = rest.left(lastSeparator + 1);
+  parts.base = rest.mid(lastSeparator + 1);
+  return true;
+}
+
+QString TargetPathRules::rootPrefix(const Parts& parts) const { return parts.root + separator(); }
+
+QString TargetPathRules::CleanTargetPath(const QString& path) const {
+  if (path.isEmpty()) return {};
+  Parts parts;
+  QString result;
+  try {
+    if (!split(path, parts)) return {};
+    result = parts.root;
+  } catch (const std::exception&) {
+    log_.AppendLog(catalogue_.text(Msg::NamingExceptionCleanDrive));
+    return result;
+  }
+  try {
+    const QStringList components = parts.folder.split(separator(), Qt::SkipEmptyParts);
+    for (QString component : components) {
+      replaceForbidden(component);
+      repairTrailing(component);
+      result += separator();
+      result += component;
+    }
+  } catch (const std::exception&) {
+    log_.AppendLog(catalogue_.text(Msg::NamingExceptionCleanFolders));
+    return result;
+  }
+  try {
+    replaceForbidden(parts.base);
+    if (parts.extension.isEmpty()) repairTrailing(parts.base);
+    // The extension comes from the file's name on the iPod, which the database may spell in any way;
+    // a "/" in it would be a folder separator to Windows.
+    replaceForbidden(parts.extension);
+  } catch (const std::exception&) {
+    log_.AppendLog(catalogue_.text(Msg::NamingExceptionCleanBaseName));
+    return result;
+  }
+  try {
+    result += separator();
+    result += parts.base;
+    result += parts.extension;
+  } catch (const std::exception&) {
+    log_.AppendLog(catalogue_.text(Msg::NamingExceptionCleanJoin));
+  }
+  return result;
+}
+
+QString TargetPathRules::MakeUniqueFileName(const QString& path) const {
+  QString result;
+  try {
+    Parts parts;
+    if (!split(path, parts)) return result;
+    const QString stem = rootPrefix(parts) + parts.folder + parts.base + u' ';
+    for (qint64 n = 1;; ++n) {
+      const QString candidate = stem + QString::number(n) + parts.extension;
+      // Whatever lies there, a folder or a dangling link included, would make the copy fail.
+      const QFileInfo info(candidate);
+      if (!info.exists() && !info.isSymLink()) {
+        result = candidate;
+        break;
+      }
+    }
+  } catch (const std::exception&) {
+    log_.AppendLog(catalogue_.text(Msg::NamingExceptionUniqueName));
+  }
+  return result;
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The rules that make a built path usable as a file name on the PC: cleaning of the characters that
+// Windows forbids, numbered names on clashes, and the facts about an existing file that tell whether a
+// song was copied before. Two flavours: Windows paths ("X:\folder\name.ext", "\" only) and POSIX paths
+// ("/folder/name.ext"). Both apply the same character rules, so a copy made on Linux is also valid on
+// a FAT or NTFS drive.
+
+#include <QString>
+
+class Catalogue;
+class Log;
+
+enum class PathFlavour { Windows, Posix };
+
+// The extension of a file name: from the last "." to the end, dot included, unless a "\" or ":"
+// follows that dot; otherwise empty.
+QString FileNameExtension(const QString& fileName);
+
+// The size in bytes of the file (not folder) at path, -1 when there is none.
+qint64 GetFileSizeBytes(const QString& path);
+// True only when both paths are files whose last-write times are equal to the file system's full
+// resolution.
+bool HaveSameWriteTime(const QString& pathA, const QString& pathB);
+
+class TargetPathRules {
+ public:
+  TargetPathRules(const Catalogue& catalogue, Log& log, PathFlavour flavour);
+
+  PathFlavour flavour() const { return flavour_; }
+  // "\" on Windows, "/" on POSIX.
+  QChar separator() const;
+
+  // The path with each of the eight forbidden characters ("*/:<>?|" and the double quote) replaced
+  // by "_" in every folder component, the base name and the extension, a trailing blank and then a
+  // trailing "." of each folder component (and of an extension-less base name) made "_", and empty
+  // components dropped. A lone "." at the end counts as no extension, so a folder or file named "." or
+  // ".." can never come out of it. Empty
+  // when the path does not begin with a drive letter and colon (Windows) or "/" (POSIX).
+  QString CleanTargetPath(const QString& path) const;
+
+  // The first of "base 1.ext", "base 2.ext", ... in the same folder at which nothing exists yet.
+  QString MakeUniqueFileName(const QString& path) const;
+
+ private:
+  struct Parts {
+    QString root;    // "X:" or empty for POSIX; the separator after it is not part of it
+    QString folder;  // ends with the separator, possibly empty
+    QString base;
+    QString extension;
+  };
+  // Splits a path; false when it has no valid root.
+  bool split(const QString& path, Parts& parts) const;
+  QString rootPrefix(const Parts& parts) const;
+
+  const Catalogue& catalogue_;
+  Log& log_;
+  PathFlavour flavour_;
+};
