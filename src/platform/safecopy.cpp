@@ -1,0 +1,167 @@
+#include "platform/safecopy.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QtGlobal>
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  void reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+  // Closes now, so that a late write error (network file systems report them here) is seen.
+  int close() {
+    const int result = ::close(fd_);
+    fd_ = -1;
+    return result == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
+
+// The hidden file the bytes are written to; removed on every way out unless kept.
+struct TemporaryFile {
+  QByteArray path;
+  Descriptor fd;
+  ~TemporaryFile() {
+    fd.reset(-1);
+    if (!path.isEmpty()) ::unlink(path.constData());
+  }
+  void keep() { path.clear(); }
+};
+
+SafeCopyResult failed(int error) { return {SafeCopyStatus::Failed, error}; }
+SafeCopyResult ended(SafeCopyStatus status) { return {status, 0}; }
+
+QByteArray folderOf(const QByteArray& path) {
+  const qsizetype slash = path.lastIndexOf('/');
+  if (slash < 0) return ".";
+  if (slash == 0) return "/";
+  return path.left(slash);
+}
+
+// A name of its own, not derived from the target's, so that a long target name cannot make it too
+// long; the creation refuses an existing file, so no one else's file is ever opened.
+int createTemporary(const QByteArray& folder, TemporaryFile& temporary) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const QByteArray path =
+        folder + "/.songlift-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".part";
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      temporary.path = path;
+      temporary.fd.reset(fd);
+      return 0;
+    }
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
+}
+
+int writeAll(int fd, const char* data, qint64 size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, static_cast<size_t>(size));
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    // A regular file that takes nothing has no room left.
+    if (written == 0) return ENOSPC;
+    data += written;
+    size -= written;
+  }
+  return 0;
+}
+
+// Ask for the whole size up front, so that a disk without room fails before any copying; file
+// systems that cannot reserve space are simply written.
+int reserve(int fd, qint64 size) {
+  if (size <= 0 || ::fallocate(fd, 0, 0, size) == 0) return 0;
+  return errno == ENOSPC || errno == EDQUOT || errno == EFBIG ? errno : 0;
+}
+
+bool refusesNoReplaceRename(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
+
+void syncFolder(const QByteArray& folder) {
+  // The new name is durable only once the folder is; a folder that cannot be synced still holds it.
+  Descriptor dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() >= 0) ::fsync(dir.get());
+}
+
+}  // namespace
+
+QString SafeCopyResult::reason() const { return status == SafeCopyStatus::Failed ? qt_error_string(error) : QString(); }
+
+namespace safecopy_detail {
+int linkIntoPlace(const QByteArray& temporary, const QByteArray& target) {
+  if (::link(temporary.constData(), target.constData()) != 0) return errno;
+  ::unlink(temporary.constData());
+  return 0;
+}
+}  // namespace safecopy_detail
+
+SafeCopyResult copyFileSafely(const QString& source, const QString& target, const SafeCopyProgress& progress,
+                              qint64 chunkBytes) {
+  const QByteArray sourcePath = QFile::encodeName(source);
+  const QByteArray targetPath = QFile::encodeName(target);
+  struct stat existing;
+  if (::lstat(targetPath.constData(), &existing) == 0) return ended(SafeCopyStatus::TargetExists);
+
+  Descriptor in(::open(sourcePath.constData(), O_RDONLY | O_CLOEXEC));
+  if (in.get() < 0) return failed(errno);
+  struct stat sourceInfo;
+  if (::fstat(in.get(), &sourceInfo) != 0) return failed(errno);
+  if (S_ISDIR(sourceInfo.st_mode)) return failed(EISDIR);
+  ::posix_fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+
+  const QByteArray folder = folderOf(targetPath);
+  TemporaryFile temporary;
+  if (const int error = createTemporary(folder, temporary)) return failed(error);
+  if (const int error = reserve(temporary.fd.get(), sourceInfo.st_size)) return failed(error);
+
+  std::vector<char> buffer(static_cast<size_t>(qMax<qint64>(chunkBytes, 4096)));
+  qint64 done = 0;
+  for (;;) {
+    const ssize_t got = ::read(in.get(), buffer.data(), buffer.size());
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return failed(errno);
+    }
+    if (got == 0) break;
+    if (const int error = writeAll(temporary.fd.get(), buffer.data(), got)) return failed(error);
+    done += got;
+    if (progress && !progress(done)) return ended(SafeCopyStatus::Cancelled);
+  }
+  if (done != sourceInfo.st_size) return ended(SafeCopyStatus::SourceChanged);
+
+  const struct timespec times[2] = {sourceInfo.st_atim, sourceInfo.st_mtim};
+  if (::futimens(temporary.fd.get(), times) != 0) return failed(errno);
+  if (::fsync(temporary.fd.get()) != 0) return failed(errno);
+  if (const int error = temporary.fd.close()) return failed(error);
+
+  if (::renameat2(AT_FDCWD, temporary.path.constData(), AT_FDCWD, targetPath.constData(), RENAME_NOREPLACE) != 0) {
+    int error = errno;
+    if (refusesNoReplaceRename(error)) error = safecopy_detail::linkIntoPlace(temporary.path, targetPath);
+    if (error == EEXIST) return ended(SafeCopyStatus::TargetExists);
+    if (error != 0) return failed(error);
+  }
+  temporary.keep();
+  syncFolder(folder);
+  return ended(SafeCopyStatus::Copied);
+}

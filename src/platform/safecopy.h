@@ -1,0 +1,44 @@
+#pragma once
+// Copying one file so that nothing is ever overwritten and no half-written file ever carries a
+// final name: the bytes go to a hidden temporary file in the target's folder, are flushed to the
+// disk, take over the source's last-write time and are then moved to the target name only if no
+// file exists there.
+
+#include <QString>
+#include <functional>
+
+enum class SafeCopyStatus {
+  Copied,
+  TargetExists,   // a file (or link) already has the target's name; it is left as it was
+  Cancelled,      // the progress callback asked to stop
+  SourceChanged,  // the source's size changed while it was read, so the copy would not match it
+  Failed,         // the system refused a step; error tells why
+};
+
+struct SafeCopyResult {
+  SafeCopyStatus status = SafeCopyStatus::Failed;
+  int error = 0;  // errno of the step that failed, for Failed only (ENOSPC, ENOENT, EACCES, EROFS, EIO, ...)
+
+  bool copied() const { return status == SafeCopyStatus::Copied; }
+  // The system's own wording of error, in the user's language; empty unless Failed.
+  QString reason() const;
+};
+
+// Called after every chunk with the bytes written so far; returning false cancels the copy.
+using SafeCopyProgress = std::function<bool(qint64 bytesDone)>;
+
+// Bytes read and written per step: large enough to keep pace with cp, small enough that a
+// cancel request is seen within a fraction of a second even on a slow iPod.
+inline constexpr qint64 SafeCopyChunkBytes = 1024 * 1024;
+
+// Copies the file at source to target, whose folder must exist. Whatever the outcome other than
+// Copied, neither the target nor any temporary file is left behind.
+SafeCopyResult copyFileSafely(const QString& source, const QString& target, const SafeCopyProgress& progress = {},
+                              qint64 chunkBytes = SafeCopyChunkBytes);
+
+namespace safecopy_detail {
+// Gives the finished temporary file the target name by a hard link, for file systems that refuse
+// an atomic rename that does not replace. Returns 0 or the errno (EEXIST when the target is
+// taken); the temporary name is removed only on success.
+int linkIntoPlace(const QByteArray& temporary, const QByteArray& target);
+}  // namespace safecopy_detail

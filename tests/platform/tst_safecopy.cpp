@@ -1,0 +1,293 @@
+#include <unistd.h>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cerrno>
+
+#include "platform/safecopy.h"
+
+Q_DECLARE_METATYPE(SafeCopyStatus)
+
+namespace {
+
+QByteArray patternBytes(qint64 size) {
+  QByteArray bytes(size, Qt::Uninitialized);
+  for (qint64 i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 4099) & 0xff);
+  return bytes;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Every name in folder, hidden ones included, so a left-over temporary file shows.
+QStringList namesIn(const QString& folder) {
+  return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+const QDateTime sourceTime = QDateTime::fromString(QStringLiteral("2007-03-04T05:06:07.250Z"), Qt::ISODateWithMs);
+
+bool mountTmpfs(const QString& folder, const QString& options) {
+  return QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
+                                                     QStringLiteral("-o"), options, QStringLiteral("tmpfs"), folder}) ==
+         0;
+}
+
+}  // namespace
+
+class TestSafeCopy : public QObject {
+  Q_OBJECT
+ private slots:
+  void init();
+  void cleanup();
+  void keepsBytesAndLastWriteTime_data();
+  void keepsBytesAndLastWriteTime();
+  void neverReplacesAnExistingTarget_data();
+  void neverReplacesAnExistingTarget();
+  void cancelLeavesNothing_data();
+  void cancelLeavesNothing();
+  void missingSourceFails();
+  void sourceRemovedWhileCopyingStillCopiesWhatWasOpened();
+  void sourceShrinkingWhileCopyingLeavesNothing();
+  void readOnlyFolderFails();
+  void fullDisk_data();
+  void fullDisk();
+  void linkFallbackNeverReplaces();
+
+ private:
+  QString makeSource(qint64 size);
+  QTemporaryDir dir_;
+  QString targetFolder_;
+  QString mountPoint_;
+};
+
+void TestSafeCopy::init() {
+  targetFolder_ = dir_.filePath(QStringLiteral("target"));
+  QVERIFY(QDir().mkpath(targetFolder_));
+}
+
+void TestSafeCopy::cleanup() {
+  if (!mountPoint_.isEmpty()) QProcess::execute(QStringLiteral("umount"), {mountPoint_});
+  mountPoint_.clear();
+  QFile::setPermissions(targetFolder_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  QDir(targetFolder_).removeRecursively();
+}
+
+QString TestSafeCopy::makeSource(qint64 size) {
+  const QString path = dir_.filePath(QStringLiteral("source.mp3"));
+  if (!writeFile(path, patternBytes(size))) return {};
+  QFile f(path);
+  if (!f.open(QIODevice::ReadWrite) || !f.setFileTime(sourceTime, QFileDevice::FileModificationTime)) return {};
+  return path;
+}
+
+void TestSafeCopy::keepsBytesAndLastWriteTime_data() {
+  QTest::addColumn<qint64>("size");
+  QTest::addColumn<qint64>("chunk");
+  QTest::newRow("empty") << qint64(0) << SafeCopyChunkBytes;
+  QTest::newRow("smaller than a chunk") << qint64(1000) << SafeCopyChunkBytes;
+  QTest::newRow("exactly two chunks") << qint64(8192) << qint64(4096);
+  QTest::newRow("several chunks and a rest") << 3 * SafeCopyChunkBytes + 12345 << SafeCopyChunkBytes;
+}
+
+void TestSafeCopy::keepsBytesAndLastWriteTime() {
+  QFETCH(qint64, size);
+  QFETCH(qint64, chunk);
+  const QString source = makeSource(size);
+  QVERIFY(!source.isEmpty());
+  const QString target = targetFolder_ + QStringLiteral("/Künstler – Lied.mp3");
+  QList<qint64> reported;
+  const SafeCopyResult result = copyFileSafely(
+      source, target,
+      [&](qint64 done) {
+        reported << done;
+        return true;
+      },
+      chunk);
+  QCOMPARE(result.status, SafeCopyStatus::Copied);
+  QVERIFY(result.reason().isEmpty());
+  QCOMPARE(readFile(target), patternBytes(size));
+  QCOMPARE(QFileInfo(target).lastModified().toUTC(), sourceTime);
+  QCOMPARE(namesIn(targetFolder_), QStringList{QFileInfo(target).fileName()});
+  // One report per chunk, growing to the whole size.
+  QCOMPARE(reported.size(), int((size + chunk - 1) / chunk));
+  if (size > 0) QCOMPARE(reported.last(), size);
+}
+
+void TestSafeCopy::neverReplacesAnExistingTarget_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::newRow("file") << QStringLiteral("file");
+  QTest::newRow("dangling link") << QStringLiteral("link");
+  QTest::newRow("appears while copying") << QStringLiteral("late");
+}
+
+void TestSafeCopy::neverReplacesAnExistingTarget() {
+  QFETCH(QString, kind);
+  const QString source = makeSource(100000);
+  QVERIFY(!source.isEmpty());
+  const QString target = targetFolder_ + QStringLiteral("/song.mp3");
+  if (kind == QLatin1String("file")) QVERIFY(writeFile(target, "keep me"));
+  if (kind == QLatin1String("link")) QVERIFY(QFile::link(dir_.filePath(QStringLiteral("nowhere")), target));
+  // Another program takes the name after the copy began: the move into place must still refuse.
+  const SafeCopyResult result = copyFileSafely(
+      source, target,
+      [&](qint64) { return kind != QLatin1String("late") || QFile::exists(target) || writeFile(target, "keep me"); },
+      4096);
+  QCOMPARE(result.status, SafeCopyStatus::TargetExists);
+  QCOMPARE(namesIn(targetFolder_), QStringList{QStringLiteral("song.mp3")});
+  if (kind != QLatin1String("link"))
+    QCOMPARE(readFile(target), QByteArray("keep me"));
+  else
+    QCOMPARE(QFileInfo(target).symLinkTarget(), dir_.filePath(QStringLiteral("nowhere")));
+}
+
+void TestSafeCopy::cancelLeavesNothing_data() {
+  QTest::addColumn<int>("cancelAtCall");
+  QTest::newRow("first chunk") << 1;
+  QTest::newRow("middle chunk") << 5;
+  QTest::newRow("last chunk") << 10;
+}
+
+void TestSafeCopy::cancelLeavesNothing() {
+  QFETCH(int, cancelAtCall);
+  const QString source = makeSource(10 * 4096);
+  QVERIFY(!source.isEmpty());
+  const QString target = targetFolder_ + QStringLiteral("/song.mp3");
+  int calls = 0;
+  qint64 lastDone = 0;
+  const SafeCopyResult result = copyFileSafely(
+      source, target,
+      [&](qint64 done) {
+        lastDone = done;
+        return ++calls < cancelAtCall;
+      },
+      4096);
+  QCOMPARE(result.status, SafeCopyStatus::Cancelled);
+  QCOMPARE(calls, cancelAtCall);
+  QCOMPARE(lastDone, qint64(cancelAtCall) * 4096);
+  QCOMPARE(namesIn(targetFolder_), QStringList());
+}
+
+void TestSafeCopy::missingSourceFails() {
+  const SafeCopyResult result =
+      copyFileSafely(dir_.filePath(QStringLiteral("gone.mp3")), targetFolder_ + QStringLiteral("/song.mp3"));
+  QCOMPARE(result.status, SafeCopyStatus::Failed);
+  QCOMPARE(result.error, ENOENT);
+  QCOMPARE(result.reason(), qt_error_string(ENOENT));
+  QCOMPARE(namesIn(targetFolder_), QStringList());
+}
+
+void TestSafeCopy::sourceRemovedWhileCopyingStillCopiesWhatWasOpened() {
+  // The open file keeps its bytes after its name is gone, so the copy is whole.
+  const QString source = makeSource(50000);
+  QVERIFY(!source.isEmpty());
+  const QString target = targetFolder_ + QStringLiteral("/song.mp3");
+  const SafeCopyResult result = copyFileSafely(
+      source, target, [&](qint64) { return !QFile::exists(source) || QFile::remove(source); }, 4096);
+  QCOMPARE(result.status, SafeCopyStatus::Copied);
+  QCOMPARE(readFile(target), patternBytes(50000));
+}
+
+void TestSafeCopy::sourceShrinkingWhileCopyingLeavesNothing() {
+  const QString source = makeSource(50000);
+  QVERIFY(!source.isEmpty());
+  const QString target = targetFolder_ + QStringLiteral("/song.mp3");
+  const SafeCopyResult result = copyFileSafely(
+      source, target, [&](qint64) { return ::truncate(QFile::encodeName(source).constData(), 10000) == 0; }, 4096);
+  QCOMPARE(result.status, SafeCopyStatus::SourceChanged);
+  QCOMPARE(namesIn(targetFolder_), QStringList());
+}
+
+void TestSafeCopy::readOnlyFolderFails() {
+  const QString source = makeSource(1000);
+  QVERIFY(!source.isEmpty());
+  int expected = EACCES;
+  if (::geteuid() == 0) {
+    // Permissions do not stop root; a read-only mount does.
+    if (!mountTmpfs(targetFolder_, QStringLiteral("ro,size=64k")))
+      QSKIP("running as root and cannot mount a read-only tmpfs");
+    mountPoint_ = targetFolder_;
+    expected = EROFS;
+  } else {
+    QVERIFY(QFile::setPermissions(targetFolder_, QFile::ReadOwner | QFile::ExeOwner));
+  }
+  const SafeCopyResult result = copyFileSafely(source, targetFolder_ + QStringLiteral("/song.mp3"));
+  QCOMPARE(result.status, SafeCopyStatus::Failed);
+  QCOMPARE(result.error, expected);
+  QCOMPARE(namesIn(targetFolder_), QStringList());
+}
+
+void TestSafeCopy::fullDisk_data() {
+  QTest::addColumn<qint64>("size");
+  QTest::addColumn<QString>("whileCopying");
+  QTest::addColumn<SafeCopyStatus>("status");
+  // Larger than the whole disk: refused before anything is written.
+  QTest::newRow("larger than the disk") << qint64(2 * 1024 * 1024) << QString() << SafeCopyStatus::Failed;
+  // The copy's room is reserved at the start, so another program filling the disk cannot cut it short.
+  QTest::newRow("disk filled while copying") << qint64(600 * 1024) << QStringLiteral("fill") << SafeCopyStatus::Copied;
+  // Bytes beyond the reserved room meet the full disk while being written.
+  QTest::newRow("source grows past the room") << qint64(600 * 1024) << QStringLiteral("grow") << SafeCopyStatus::Failed;
+}
+
+void TestSafeCopy::fullDisk() {
+  QFETCH(qint64, size);
+  QFETCH(QString, whileCopying);
+  QFETCH(SafeCopyStatus, status);
+  if (!mountTmpfs(targetFolder_, QStringLiteral("size=1m")))
+    QSKIP("cannot mount a 1 MB tmpfs here (needs root): the full-disk cases are not exercised");
+  mountPoint_ = targetFolder_;
+  const QString source = makeSource(size);
+  QVERIFY(!source.isEmpty());
+  const QString filler = targetFolder_ + QStringLiteral("/filler");
+  bool changed = false;
+  const SafeCopyResult result = copyFileSafely(
+      source, targetFolder_ + QStringLiteral("/song.mp3"),
+      [&](qint64) {
+        if (changed) return true;
+        changed = true;
+        QFile f(whileCopying == QLatin1String("fill") ? filler : source);
+        if (whileCopying.isEmpty() || !f.open(QIODevice::Append)) return true;
+        const QByteArray block(4096, 'x');
+        for (int i = 0; i < 256 && f.write(block) == block.size() && f.flush(); ++i) {
+        }
+        return true;
+      },
+      64 * 1024);
+  QCOMPARE(result.status, status);
+  QStringList left;
+  if (whileCopying == QLatin1String("fill")) left << QStringLiteral("filler");
+  if (status == SafeCopyStatus::Copied) {
+    left << QStringLiteral("song.mp3");
+    QCOMPARE(readFile(targetFolder_ + QStringLiteral("/song.mp3")), patternBytes(size));
+  } else {
+    QCOMPARE(result.error, ENOSPC);
+    QCOMPARE(result.reason(), qt_error_string(ENOSPC));
+  }
+  QCOMPARE(namesIn(targetFolder_), left);
+}
+
+void TestSafeCopy::linkFallbackNeverReplaces() {
+  const QByteArray temporary = QFile::encodeName(targetFolder_ + QStringLiteral("/.songlift-x.part"));
+  const QByteArray target = QFile::encodeName(targetFolder_ + QStringLiteral("/song.mp3"));
+  QVERIFY(writeFile(QFile::decodeName(temporary), "new"));
+  QVERIFY(writeFile(QFile::decodeName(target), "old"));
+  QCOMPARE(safecopy_detail::linkIntoPlace(temporary, target), EEXIST);
+  QCOMPARE(readFile(QFile::decodeName(target)), QByteArray("old"));
+  QVERIFY(QFile::remove(QFile::decodeName(target)));
+  QCOMPARE(safecopy_detail::linkIntoPlace(temporary, target), 0);
+  QCOMPARE(readFile(QFile::decodeName(target)), QByteArray("new"));
+  QCOMPARE(namesIn(targetFolder_), QStringList{QStringLiteral("song.mp3")});
+}
+
+QTEST_GUILESS_MAIN(TestSafeCopy)
+#include "tst_safecopy.moc"
