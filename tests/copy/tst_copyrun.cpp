@@ -3,6 +3,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -58,8 +59,11 @@ struct CopyFixture {
     naming = std::make_unique<NamingScheme>(harness.catalogue, *harness.log, settings, harness.state.iPodSongs,
                                             PathFlavour::Posix, grid.get());
     CopyRunHooks hooks;
-    hooks.chooseTargetFolder = [this]() -> std::optional<QString> { return target; };
-    hooks.findiTunesMusicFolder = [this] { return target; };
+    hooks.chooseTargetFolder = [this]() -> std::optional<QString> {
+      ++dialogs;
+      return target;
+    };
+    hooks.findiTunesMusicFolder = [this] { return musicFolder.isNull() ? target : musicFolder; };
     hooks.showGridRow = [this](int row) {
       if (row == cancelAtRow) harness.state.CopyCancelRequested = true;
     };
@@ -106,6 +110,8 @@ struct CopyFixture {
   std::unique_ptr<NamingScheme> naming;
   std::unique_ptr<CopyRun> run;
   QStringList captions;
+  QString musicFolder;  // the iTunes music folder; the target when null
+  int dialogs = 0;
   int cancelAtRow = -1;
   qsizetype logSeen = 0;
 };
@@ -131,6 +137,7 @@ class TestCopyRun : public QObject {
   void cancelQuestion_data();
   void cancelQuestion();
   void refusedTargetFolderChangesNothing();
+  void automaticModeAsksNothing();
   void fullDiskFailsCleanlyAndALaterRunCopiesTheRest();
 };
 
@@ -138,6 +145,7 @@ void TestCopyRun::copiesCheckedSongsOnly() {
   CopyFixture f(3);
   f.check({1, 3});
   f.harness.prompter.queueAnswers({false});  // no import
+  QSignalSpy states(&f.display, &DisplayStateControl::displayStateChanged);
   f.run->RunCopy();
 
   QCOMPARE(filesBelow(f.target), QStringList({"Band/Record/01 Song 1.mp3", "Band/Record/03 Song 3.mp3"}));
@@ -154,7 +162,9 @@ void TestCopyRun::copiesCheckedSongsOnly() {
   // The grid showed only the two checked songs while copying, and everything again afterwards.
   QCOMPARE(f.harness.view.progressMaximum, 2);
   QCOMPARE(f.grid->rowCount(), 3);
-  QCOMPARE(f.display.state(), DisplayState::Ready);
+  QCOMPARE(states.size(), 2);
+  QCOMPARE(states.at(0).at(0).value<DisplayState>(), DisplayState::Copying);
+  QCOMPARE(states.at(1).at(0).value<DisplayState>(), DisplayState::Ready);
   QCOMPARE(f.captions, QStringList({"&Cancel Copy", "Copy"}));
   QVERIFY(f.harness.view.statusTexts.contains(
       QStringLiteral("  Copy Song Nr. 2 from 2  (0.00 MB from 0.00 MB) -->   Song 3")));
@@ -256,6 +266,33 @@ void TestCopyRun::refusedTargetFolderChangesNothing() {
                         QStringLiteral("contains unvalid chars, please select a valid folder.")}));
   QVERIFY(f.harness.state.iPodSongs[0].ToCopy);
   QVERIFY(f.captions.isEmpty());
+}
+
+void TestCopyRun::automaticModeAsksNothing() {
+  CopyFixture f(2);
+  f.harness.state.AutoSyncActive = true;
+  f.musicFolder = f.target + QStringLiteral("/iTunes Music");
+  QSignalSpy syncMessages(f.harness.log.get(), &Log::syncMessageAdded);
+
+  // Nothing checked: no message, no log line.
+  f.run->RunCopy();
+  QVERIFY(f.harness.prompter.shown().isEmpty());
+  QVERIFY(f.newLogLines().isEmpty());
+
+  f.check({2});
+  f.run->RunCopy();
+  QVERIFY(f.harness.prompter.shown().isEmpty());
+  QCOMPARE(f.dialogs, 0);
+  QVERIFY(QFileInfo::exists(f.musicFolder + QStringLiteral("/Band/Record/02 Song 2.mp3")));
+  QStringList synced;
+  for (const QList<QVariant>& call : syncMessages) synced << call.at(0).toString();
+  QCOMPARE(synced.mid(0, 4), QStringList({QStringLiteral(" ") + f.musicFolder, QString(), QString(),
+                                          QStringLiteral(" Copying file : 1 from 1")}));
+  QCOMPARE(synced.mid(4).size(), 5);
+  QCOMPARE(synced.at(6), QStringLiteral("Songs copied:                        1"));
+  QVERIFY(!f.newLogLines().contains(QStringLiteral("Import in iTunes skipped.")));
+  // The run leaves the view to the synchronisation: the grid still lists the checked songs only.
+  QCOMPARE(f.grid->rowCount(), 1);
 }
 
 void TestCopyRun::fullDiskFailsCleanlyAndALaterRunCopiesTheRest() {
