@@ -136,6 +136,8 @@ class TestCopyRun : public QObject {
   void failingSongsAreCountedAndTheRunGoesOn();
   void cancelQuestion_data();
   void cancelQuestion();
+  void quittingEndsTheRun_data();
+  void quittingEndsTheRun();
   void refusedTargetFolderChangesNothing();
   void automaticModeAsksNothing();
   void fullDiskFailsCleanlyAndALaterRunCopiesTheRest();
@@ -252,6 +254,28 @@ void TestCopyRun::cancelQuestion() {
   const QStringList log = f.newLogLines();
   QCOMPARE(log.contains(QStringLiteral("Copy process cancelled by User.")), cancel);
   QVERIFY(containsInOrder(log, f.summary(copied, 0)));
+}
+
+void TestCopyRun::quittingEndsTheRun_data() {
+  QTest::addColumn<int>("quitFromPump");
+  QTest::newRow("before the first song") << 1;
+  // The fourth message pump of a song runs inside its copy.
+  QTest::newRow("while the first song is copied") << 4;
+}
+
+void TestCopyRun::quittingEndsTheRun() {
+  QFETCH(int, quitFromPump);
+  CopyFixture f(2);
+  f.check({1, 2});
+  f.harness.view.quitFromPump = quitFromPump;
+  f.run->RunCopy();
+  // Nobody is asked anything once the application is closing, and no part of a copy remains.
+  QVERIFY(f.harness.prompter.shown().isEmpty());
+  QVERIFY(filesBelow(f.target).isEmpty());
+  const QStringList log = f.newLogLines();
+  QVERIFY2(containsInOrder(log, QStringList{QStringLiteral("Copy process cancelled by User.")} + f.summary(0, 0)),
+           qPrintable(log.join(u'|')));
+  QVERIFY(f.harness.state.iPodSongs[0].ToCopy && !f.harness.state.iPodSongs[0].Copied);
 }
 
 void TestCopyRun::refusedTargetFolderChangesNothing() {
