@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTextStream>
 
+#include "cli/copycommand.h"
 #include "cli/dump.h"
 #include "cli/streamprompter.h"
 #include "core/appcontext.h"
@@ -14,6 +15,7 @@
 #include "core/catalogue.h"
 #include "core/log.h"
 #include "core/songliftstate.h"
+#include "platform/linuxvolumelister.h"
 
 namespace {
 constexpr int kExitUsage = 2;
@@ -25,13 +27,17 @@ QString usage() {
       "Commands:\n"
       "  dump PATH    Load an iPod database and print its songs and playlists as JSON Lines.\n"
       "               PATH is an iTunesDB file or the root folder of an iPod.\n"
+      "  copy [--ipod ROOT] --to FOLDER [--all | --playlist NAME ...]\n"
+      "               Copy every song (--all, the default) or the songs of the named\n"
+      "               playlists from the iPod at ROOT (else the first iPod found) into\n"
+      "               FOLDER, named as the settings say; prints the run's log lines.\n"
       "\n"
       "Options:\n"
       "  --help       Show this text.\n"
       "  --version    Show the program's version.\n"
       "\n"
       "Exit codes: 0 success, 1 the output could not be written, 2 bad usage,\n"
-      "3 the database could not be loaded.\n");
+      "3 no iPod found or the database could not be loaded, 4 the copy left songs uncopied.\n");
 }
 }  // namespace
 
@@ -50,6 +56,20 @@ int main(int argc, char** argv) {
   if (args == QStringList{QStringLiteral("--version")}) {
     out << catalogue.text(Msg::ProgramNameAndVersion) << '\n';
     return 0;
+  }
+  if (!args.isEmpty() && args.at(0) == QLatin1String("copy")) {
+    QString error;
+    const std::optional<CopyOptions> options = parseCopyArguments(args.mid(1), error);
+    if (!options) {
+      err << error << '\n' << usage();
+      return kExitUsage;
+    }
+    StreamPrompter prompter(err);
+    AppContext context(info, prompter);
+    LinuxVolumeLister volumes;
+    const int exitCode = runCopyCommand(context, *options, volumes, out, err);
+    if (context.log.LogNotSaved()) context.log.SaveLogReporting(prompter);
+    return exitCode;
   }
   if (args.size() != 2 || args.at(0) != QLatin1String("dump")) {
     err << usage();

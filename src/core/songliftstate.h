@@ -14,5 +14,14 @@ struct SongliftState {
   bool CopyCancelRequested = false;
   bool ImportCancelRequested = false;
 
+  // Counters of the copy run and of the import it hands over to, read by the summaries.
+  int CopiedThisRun = 0;
+  int CopiedTotal = 0;  // songs whose Copied is set, counted after the loop
+  int AlreadyPresentCount = 0;
+  int CopyErrorCount = 0;
+  int ImportedSongCount = 0;
+  int PlaylistsCreatedCount = 0;
+  int PlaylistsUpdatedCount = 0;
+
   bool iPodSelected() const { return !iPodDrive.isEmpty() && iPodDrive != QLatin1String("0"); }
 };

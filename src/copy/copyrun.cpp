@@ -1,0 +1,343 @@
+#include "copy/copyrun.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+#include "browser/displaystate.h"
+#include "browser/songgridmodel.h"
+#include "browser/statustotals.h"
+#include "copy/namingscheme.h"
+#include "core/catalogue.h"
+#include "core/datetimetext.h"
+#include "core/log.h"
+#include "core/runview.h"
+#include "core/songliftstate.h"
+#include "platform/drivespace.h"
+#include "platform/prompter.h"
+#include "platform/safecopy.h"
+
+namespace {
+
+// Runs one stage of a song; anything unexpected inside it is logged as the stage's fixed line and
+// the song goes on with its next stage.
+template <typename Stage>
+void guarded(Log& log, const QString& exceptionLine, Stage&& stage) {
+  try {
+    stage();
+  } catch (...) {
+    log.AppendLog(exceptionLine);
+  }
+}
+
+}  // namespace
+
+CopyRun::CopyRun(SongliftState& state, const Catalogue& catalogue, Log& log, Prompter& prompter, RunView& view,
+                 SongGridModel& grid, StatusTotals& totals, DisplayStateControl& display, NamingScheme& naming,
+                 CopyRunHooks hooks)
+    : state_(state),
+      catalogue_(catalogue),
+      log_(log),
+      prompter_(prompter),
+      view_(view),
+      grid_(grid),
+      totals_(totals),
+      display_(display),
+      naming_(naming),
+      hooks_(std::move(hooks)) {}
+
+void CopyRun::RunCopy() {
+  const bool automatic = state_.AutoSyncActive;
+  totals_.UpdateStatusTotals();
+  if (totals_.CheckedCount() == 0) {
+    if (!automatic)
+      prompter_.showMessage(catalogue_.text(Msg::CopyNoSongsChecked), catalogue_.text(Msg::ProgramName),
+                            MessageIcon::Information);
+    return;
+  }
+  if (!prepareTargetFolder()) return;
+
+  state_.CopyCancelRequested = false;
+  quitRequested_ = false;
+  if (automatic) {
+    if (hooks_.setSyncButtonCaption) hooks_.setSyncButtonCaption(catalogue_.text(Msg::ButtonSyncCancelCopy));
+  } else if (hooks_.setCopyButtonCaption) {
+    hooks_.setCopyButtonCaption(catalogue_.text(Msg::ButtonCancelCopy));
+  }
+  display_.SetDisplayState(DisplayState::Copying);
+  prepareView();
+
+  checkedCount_ = totals_.CheckedCount();
+  state_.CopiedThisRun = 0;
+  state_.CopiedTotal = 0;
+  state_.AlreadyPresentCount = 0;
+  state_.CopyErrorCount = 0;
+  state_.ImportedSongCount = 0;
+  remainingBytes_ = totals_.CheckedBytes();
+  naming_.resetCounts();
+
+  log_.AppendLog(QString());
+  log_.AppendLog(catalogue_.format(Msg::LogStartedCopying, {dateTimeText(QDateTime::currentDateTime()),
+                                                            QString::number(checkedCount_), targetFolder_}));
+
+  const int rowCount = grid_.rowCount();
+  for (int row = 0; row < rowCount; ++row) {
+    if (!copyRow(row, rowCount)) break;
+  }
+  // The naming scheme counts the songs it skipped and the copies it found in place.
+  state_.CopyErrorCount += naming_.counts().errors;
+  state_.AlreadyPresentCount += naming_.counts().alreadyPresent;
+  naming_.resetCounts();
+
+  CountCopiedSongs();
+  WriteCopyResults();
+  if (!automatic) {
+    askImport();
+    grid_.FillSongGrid(false);
+    if (hooks_.setCopyButtonCaption) hooks_.setCopyButtonCaption(catalogue_.text(Msg::ButtonCopy));
+    display_.SetDisplayState(DisplayState::Ready);
+    totals_.UpdateStatusTotals();
+    if (hooks_.showLogPage) hooks_.showLogPage();
+  } else if (hooks_.setSyncButtonCaption) {
+    hooks_.setSyncButtonCaption(catalogue_.text(Msg::StartSynchronization));
+  }
+  finish();
+}
+
+bool CopyRun::prepareTargetFolder() {
+  if (state_.AutoSyncActive) {
+    targetFolder_ = hooks_.findiTunesMusicFolder ? hooks_.findiTunesMusicFolder() : QString();
+    log_.AddSyncMessage(QStringLiteral(" ") + targetFolder_);
+    log_.AddSyncMessage(QString());
+    log_.AddSyncMessage(QString());
+  } else {
+    const std::optional<QString> chosen = hooks_.chooseTargetFolder ? hooks_.chooseTargetFolder() : std::nullopt;
+    if (!chosen) return false;
+    targetFolder_ = *chosen;
+  }
+  const QChar separator = naming_.rules().separator();
+  if (!targetFolder_.endsWith(separator)) targetFolder_ += separator;
+
+  // A folder the cleaning would change cannot hold the copies under the names the scheme builds;
+  // an empty folder has no root and is refused the same way.
+  const QString probe = targetFolder_ + QStringLiteral("dummy.dat");
+  if (naming_.CleanTargetPath(probe).compare(probe, Qt::CaseInsensitive) != 0) {
+    const QString text = catalogue_.format(Msg::CopyTargetFolderUnvalid, {targetFolder_});
+    log_.AppendLog(text);
+    prompter_.showMessage(text, catalogue_.text(Msg::ProgramName), MessageIcon::Error);
+    display_.SetDisplayState(DisplayState::Ready);
+    grid_.FillSongGrid(false);
+    totals_.UpdateStatusTotals();
+    return false;
+  }
+
+  const std::optional<DriveSpace> space = driveSpaceOf(targetFolder_);
+  if (space && space->freeBytes < totals_.ShownCheckedBytes()) {
+    if (!prompter_.askYesNo(catalogue_.text(Msg::CopyNotEnoughSpace), catalogue_.text(Msg::CaptionContinue),
+                            MessageIcon::Question))
+      return false;
+    log_.AppendLog(catalogue_.text(Msg::CopyUserContinuedWithoutSpace));
+  }
+  return true;
+}
+
+void CopyRun::prepareView() {
+  view_.setProgressRange(0, 0);
+  view_.setProgressValue(0);
+  grid_.FillSongGrid(true);
+  if (hooks_.resetBrowsing) hooks_.resetBrowsing();
+  view_.setProgressRange(0, grid_.rowCount());
+}
+
+bool CopyRun::copyRow(int row, int rowCount) {
+  if (hooks_.showGridRow) hooks_.showGridRow(row);
+  if (view_.pumpMessages()) quitRequested_ = true;
+  if (quitRequested_) {
+    // The application is closing: no question can be answered any more.
+    log_.AppendLog(catalogue_.text(Msg::CopyCancelledByUser));
+    return false;
+  }
+  if (state_.CopyCancelRequested && askCancel()) return false;
+
+  if (grid_.copiedMark(row)) {
+    view_.pumpMessages();
+    return true;
+  }
+  const int songIndex = grid_.sourceIndex(row);
+  if (songIndex < 0) return true;
+  const TSingleSongInfo& song = state_.iPodSongs[songIndex];
+
+  guarded(log_, catalogue_.text(Msg::CopyExceptionProgress), [&] {
+    view_.setStatusText(catalogue_.format(
+        Msg::StatusCopyProgress, {QString::number(row + 1), QString::number(checkedCount_), megabytesText(song.Size),
+                                  megabytesText(remainingBytes_), song.Title}));
+    remainingBytes_ -= song.Size;
+    if (state_.AutoSyncActive)
+      log_.AddSyncMessage(catalogue_.text(Msg::SyncCopyingFile) + QString::number(row + 1) +
+                          catalogue_.text(Msg::SyncCopyingFileFrom) + QString::number(rowCount));
+    view_.setProgressValue(row + 1);
+  });
+  view_.pumpMessages();
+
+  if (song.iPodFile.isEmpty() || !QFileInfo(song.iPodFile).isFile()) {
+    copyFailed(songIndex, catalogue_.text(Msg::CopySongNotOniPod));
+    return true;
+  }
+  const QString target = naming_.BuildTargetPath(songIndex, targetFolder_, false, row);
+  if (target.isEmpty()) return true;
+
+  bool folderReady = true;
+  guarded(log_, catalogue_.text(Msg::CopyExceptionFolder), [&] {
+    const QString folder = target.left(target.lastIndexOf(naming_.rules().separator()) + 1);
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
+      copyFailed(songIndex, catalogue_.format(Msg::CopyCouldNotCreateFolder, {folder}));
+      folderReady = false;
+    }
+  });
+  if (!folderReady) return true;
+
+  bool stop = false;
+  guarded(log_, catalogue_.text(Msg::CopyExceptionSpace), [&] {
+    const std::optional<DriveSpace> space = driveSpaceOf(target);
+    if (space && space->freeBytes < song.Size) {
+      if (prompter_.askYesNo(catalogue_.text(Msg::CopyNotEnoughSpace), catalogue_.text(Msg::CaptionContinue),
+                             MessageIcon::Question)) {
+        log_.AppendLog(catalogue_.text(Msg::CopyUserContinuedWithoutSpace));
+      } else {
+        log_.AppendLog(catalogue_.text(Msg::CopyCancelledNoSpace));
+        stop = true;
+      }
+    }
+  });
+  if (stop) return false;
+  view_.pumpMessages();
+
+  bool copied = false;
+  guarded(log_, catalogue_.text(Msg::CopyExceptionCopy), [&] {
+    const SafeCopyResult result = copyFileSafely(song.iPodFile, target, [this](qint64) {
+      if (view_.pumpMessages()) quitRequested_ = true;
+      return !quitRequested_;
+    });
+    switch (result.status) {
+      case SafeCopyStatus::Copied:
+        if (GetFileSizeBytes(target) < 0)
+          copyFailed(songIndex, catalogue_.text(Msg::CopyError));
+        else
+          copied = true;
+        break;
+      case SafeCopyStatus::TargetExists:
+        // The name was taken after the naming scheme looked: an identical file there is this song's
+        // copy; anything else is left alone and the song fails.
+        if (GetFileSizeBytes(target) == GetFileSizeBytes(song.iPodFile) && HaveSameWriteTime(target, song.iPodFile)) {
+          state_.iPodSongs[songIndex].PCFile = target;
+          grid_.setCopiedMark(row, true);
+          grid_.setCopyMark(row, false);
+          ++state_.AlreadyPresentCount;
+        } else {
+          copyFailed(songIndex, catalogue_.format(Msg::CopyCouldNotCopySong, {target}));
+        }
+        break;
+      case SafeCopyStatus::Cancelled:
+        log_.AppendLog(catalogue_.text(Msg::CopyCancelledByUser));
+        stop = true;
+        break;
+      case SafeCopyStatus::SourceChanged:
+      case SafeCopyStatus::Failed:
+        copyFailed(songIndex, catalogue_.format(Msg::CopyCouldNotCopySong, {target}));
+        break;
+    }
+  });
+  if (stop) return false;
+  if (copied) guarded(log_, catalogue_.text(Msg::CopyExceptionMarking), [&] { markCopied(row); });
+  return true;
+}
+
+bool CopyRun::askCancel() {
+  const QString question = catalogue_.text(Msg::CopyReallyCancel);
+  if (prompter_.askYesNo(question, question, MessageIcon::Question)) {
+    view_.pumpMessages();
+    log_.AppendLog(catalogue_.text(Msg::CopyCancelledByUser));
+    return true;
+  }
+  state_.CopyCancelRequested = false;
+  return false;
+}
+
+void CopyRun::copyFailed(int songIndex, const QString& reason) {
+  const TSingleSongInfo& song = state_.iPodSongs[songIndex];
+  log_.AppendLog(catalogue_.format(Msg::LogSongLine, {song.Title, song.Artist, song.Album, song.FileName}));
+  log_.AppendLog(reason);
+  ++state_.CopyErrorCount;
+}
+
+void CopyRun::markCopied(int row) {
+  ++state_.CopiedThisRun;
+  grid_.setCopiedMark(row, true);
+  grid_.setCopyMark(row, false);
+  showFreeSpace();
+}
+
+void CopyRun::showFreeSpace() {
+  if (!hooks_.setFreeSpaceText) return;
+  const std::optional<DriveSpace> space = driveSpaceOf(targetFolder_);
+  const qint64 free = space ? space->freeBytes : 0;
+  const QString drive = space ? space->root : targetFolder_;
+  hooks_.setFreeSpaceText(catalogue_.format(Msg::StatusFreeOnDrive, {QString::number(wholeMegabytes(free)), drive}));
+}
+
+void CopyRun::CountCopiedSongs() {
+  int count = 0;
+  for (const TSingleSongInfo& song : state_.iPodSongs)
+    if (song.Copied) ++count;
+  state_.CopiedTotal = count;
+}
+
+void CopyRun::appendResult(const QString& line) {
+  log_.AppendLog(line);
+  if (state_.AutoSyncActive) log_.AddSyncMessage(line);
+}
+
+void CopyRun::WriteCopyResults() {
+  appendResult(catalogue_.text(Msg::CopyResultsHeading));
+  appendResult(catalogue_.text(Msg::LogResultsSeparator));
+  appendResult(catalogue_.format(Msg::CopyResultsSongsCopied, {QString::number(state_.CopiedTotal)}));
+  appendResult(catalogue_.format(Msg::CopyResultsSongsWithErrors, {QString::number(state_.CopyErrorCount)}));
+  appendResult(catalogue_.text(Msg::LogResultsSeparator));
+}
+
+void CopyRun::WriteImportResults() {
+  appendResult(catalogue_.text(Msg::ImportResultsHeading));
+  appendResult(catalogue_.text(Msg::LogResultsSeparator));
+  appendResult(catalogue_.format(Msg::ImportResultsSongsImported, {QString::number(state_.ImportedSongCount)}));
+  appendResult(catalogue_.format(Msg::ImportResultsPlaylistsCreated, {QString::number(state_.PlaylistsCreatedCount)}));
+  appendResult(catalogue_.format(Msg::ImportResultsPlaylistsUpdated, {QString::number(state_.PlaylistsUpdatedCount)}));
+  appendResult(catalogue_.text(Msg::LogResultsSeparator));
+}
+
+void CopyRun::askImport() {
+  if (state_.CopiedTotal + state_.AlreadyPresentCount <= 0) return;
+  const QString caption = catalogue_.text(Msg::CaptioniTunesImport);
+  if (!prompter_.askYesNo(catalogue_.text(Msg::CopyAskImport) + catalogue_.text(Msg::CopyAskImportWarning), caption,
+                          MessageIcon::Question)) {
+    log_.AppendLog(QString());
+    log_.AppendLog(catalogue_.text(Msg::CopyImportSkipped));
+    return;
+  }
+  log_.AppendLog(QString());
+  log_.AppendLog(catalogue_.format(Msg::LogStartedImport, {dateTimeText(QDateTime::currentDateTime())}));
+  state_.ImportCancelRequested = false;
+  // No connection to a music library is available on this system: the import ends the way it
+  // does when iTunes cannot be reached.
+  const QString failure = catalogue_.text(Msg::iTunesNotResponding);
+  log_.AppendLog(failure);
+  prompter_.showMessage(failure, caption, MessageIcon::Information);
+  WriteImportResults();
+}
+
+void CopyRun::finish() {
+  view_.pumpMessages();
+  if (log_.LogNotSaved()) {
+    log_.SaveLogReporting(prompter_);
+    log_.clearLogNotSaved();
+  }
+}

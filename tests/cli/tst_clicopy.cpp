@@ -1,0 +1,157 @@
+// "songlift-cli copy" run as a user would run it, on a temporary iPod tree with real song files.
+// The program runs with its own configuration folder, so its settings and log stay in a temporary
+// folder.
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "support/itunesdbbuilder.h"
+
+namespace {
+struct Run {
+  int exitCode = -1;
+  QString out;
+  QString err;
+};
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QStringList filesBelow(const QString& folder) {
+  QStringList found;
+  QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+  while (it.hasNext()) found << QDir(folder).relativeFilePath(it.next());
+  found.sort();
+  return found;
+}
+
+// Three songs by "Band" on "Record"; playlist "Two" holds songs 2 and 3.
+struct iPodTree {
+  iPodTree() {
+    ITunesDBBuilder builder;
+    for (int i = 1; i <= 3; ++i)
+      builder.addTrack({.id = i,
+                        .title = QStringLiteral("Song %1").arg(i),
+                        .artist = u"Band",
+                        .album = u"Record",
+                        .location = QStringLiteral(":iPod_Control:Music:F00:S%1.mp3").arg(i),
+                        .sizeBytes = 100,
+                        .trackNr = i});
+    builder.addPlaylist({.name = u"Two", .trackIds = {2, 3}});
+    iPod = std::make_unique<TemporaryiPod>(builder.build());
+    for (int i = 1; i <= 3; ++i) writeFile(songFile(i), QByteArray(100, char('a' + i)));
+  }
+  QString songFile(int i) const { return iPod->root() + QStringLiteral("/iPod_Control/Music/F00/S%1.mp3").arg(i); }
+  std::unique_ptr<TemporaryiPod> iPod;
+};
+}  // namespace
+
+class TestCliCopy : public QObject {
+  Q_OBJECT
+
+ private:
+  Run run(const QStringList& arguments);
+  QTemporaryDir config_;
+
+ private slots:
+  void badUsage_data();
+  void badUsage();
+  void copiesEverySongOnceOnly();
+  void copiesThePlaylistsSongs();
+  void unknownPlaylist();
+  void aMissingSongLeavesTheCopyIncomplete();
+};
+
+Run TestCliCopy::run(const QStringList& arguments) {
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("XDG_CONFIG_HOME"), config_.path());
+  env.insert(QStringLiteral("HOME"), config_.path());
+  p.setProcessEnvironment(env);
+  p.start(QStringLiteral(SONGLIFT_CLI_PATH), arguments);
+  Run r;
+  if (!p.waitForFinished(120000)) {
+    p.kill();
+    p.waitForFinished();
+    return r;
+  }
+  r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  r.out = QString::fromUtf8(p.readAllStandardOutput());
+  r.err = QString::fromUtf8(p.readAllStandardError());
+  return r;
+}
+
+void TestCliCopy::badUsage_data() {
+  QTest::addColumn<QStringList>("arguments");
+  QTest::newRow("no target") << QStringList{"copy", "--all"};
+  QTest::newRow("target without folder") << QStringList{"copy", "--to"};
+  QTest::newRow("all and a playlist") << QStringList{"copy", "--to", "x", "--all", "--playlist", "p"};
+  QTest::newRow("unknown option") << QStringList{"copy", "--to", "x", "--fast"};
+}
+
+void TestCliCopy::badUsage() {
+  QFETCH(QStringList, arguments);
+  const Run r = run(arguments);
+  QCOMPARE(r.exitCode, 2);
+  QVERIFY(r.err.contains(u"Usage: songlift-cli"));
+}
+
+void TestCliCopy::copiesEverySongOnceOnly() {
+  iPodTree tree;
+  QTemporaryDir target;
+  Run r = run({"copy", "--ipod", tree.iPod->root(), "--to", target.path()});
+  QCOMPARE(r.exitCode, 0);
+  QCOMPARE(filesBelow(target.path()),
+           QStringList({"Band/Record/01 Song 1.mp3", "Band/Record/02 Song 2.mp3", "Band/Record/03 Song 3.mp3"}));
+  QVERIFY2(r.out.contains(u"Songs copied:                        3\nSongs with errors:                   0"),
+           qPrintable(r.out));
+  // Nobody can answer the import question: it is printed and declined.
+  QVERIFY(r.err.contains(u"iTunes Import: Would you like to import"));
+  QVERIFY(r.out.contains(u"Import in iTunes skipped."));
+
+  // A second run finds every copy in place and makes no new file.
+  r = run({"copy", "--ipod", tree.iPod->root(), "--to", target.path(), "--all"});
+  QCOMPARE(r.exitCode, 0);
+  QCOMPARE(filesBelow(target.path()).size(), 3);
+  QVERIFY(r.out.contains(u"Songs copied:                        3"));
+}
+
+void TestCliCopy::copiesThePlaylistsSongs() {
+  iPodTree tree;
+  QTemporaryDir target;
+  const Run r = run({"copy", "--ipod", tree.iPod->root(), "--to", target.path(), "--playlist", "Two"});
+  QCOMPARE(r.exitCode, 0);
+  QCOMPARE(filesBelow(target.path()), QStringList({"Band/Record/02 Song 2.mp3", "Band/Record/03 Song 3.mp3"}));
+}
+
+void TestCliCopy::unknownPlaylist() {
+  iPodTree tree;
+  QTemporaryDir target;
+  const Run r = run({"copy", "--ipod", tree.iPod->root(), "--to", target.path(), "--playlist", "Three"});
+  QCOMPARE(r.exitCode, 2);
+  QVERIFY(r.err.contains(u"no playlist named \"Three\""));
+  QVERIFY(filesBelow(target.path()).isEmpty());
+}
+
+void TestCliCopy::aMissingSongLeavesTheCopyIncomplete() {
+  iPodTree tree;
+  QVERIFY(QFile::remove(tree.songFile(2)));
+  QTemporaryDir target;
+  const Run r = run({"copy", "--ipod", tree.iPod->root(), "--to", target.path()});
+  QCOMPARE(r.exitCode, 4);
+  QVERIFY(r.out.contains(
+      u"Title: Song 2,  Artist: Band,  Album: Record, File: S2.mp3\n--> Song does not exist as file on iPod."));
+  QVERIFY(r.out.contains(u"Songs with errors:                   1"));
+  QCOMPARE(filesBelow(target.path()).size(), 2);
+}
+
+QTEST_GUILESS_MAIN(TestCliCopy)
+#include "tst_clicopy.moc"

@@ -1,0 +1,360 @@
+#include <sys/mount.h>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "browser/displaystate.h"
+#include "browser/songgridmodel.h"
+#include "browser/statustotals.h"
+#include "copy/copyrun.h"
+#include "copy/namingscheme.h"
+#include "core/settings.h"
+#include "support/loadharness.h"
+
+namespace {
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Every file below folder, hidden ones included, relative to it.
+QStringList filesBelow(const QString& folder) {
+  QStringList found;
+  QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+  while (it.hasNext()) found << QDir(folder).relativeFilePath(it.next());
+  found.sort();
+  return found;
+}
+
+// An iPod with songs "Song 1".."Song n" by "Band" on "Record", each a real file of the given size
+// whose bytes tell the songs apart, loaded and shown in a song grid; the copy run targets target.
+struct CopyFixture {
+  explicit CopyFixture(int songCount, qint32 songBytes = 1000) {
+    ITunesDBBuilder builder;
+    for (int i = 1; i <= songCount; ++i) {
+      builder.addTrack({.id = i,
+                        .title = QStringLiteral("Song %1").arg(i),
+                        .artist = u"Band",
+                        .album = u"Record",
+                        .location = QStringLiteral(":iPod_Control:Music:F00:S%1.mp3").arg(i),
+                        .sizeBytes = songBytes,
+                        .trackNr = i});
+    }
+    harness.loadBytes(builder.build());
+    for (int i = 1; i <= songCount; ++i) writeFile(musicFile(i), QByteArray(songBytes, char('a' + i)));
+    grid = std::make_unique<SongGridModel>(harness.state.iPodSongs, harness.catalogue);
+    totals = std::make_unique<StatusTotals>(*grid, harness.catalogue, harness.view);
+    naming = std::make_unique<NamingScheme>(harness.catalogue, *harness.log, settings, harness.state.iPodSongs,
+                                            PathFlavour::Posix, grid.get());
+    CopyRunHooks hooks;
+    hooks.chooseTargetFolder = [this]() -> std::optional<QString> {
+      ++dialogs;
+      return target;
+    };
+    hooks.findiTunesMusicFolder = [this] { return musicFolder.isNull() ? target : musicFolder; };
+    hooks.showGridRow = [this](int row) {
+      if (row == cancelAtRow) harness.state.CopyCancelRequested = true;
+    };
+    hooks.setCopyButtonCaption = [this](const QString& caption) { captions << caption; };
+    run = std::make_unique<CopyRun>(harness.state, harness.catalogue, *harness.log, harness.prompter, harness.view,
+                                    *grid, *totals, display, *naming, hooks);
+    grid->FillSongGrid(false);
+    target = targetDir.path();
+    logSeen = harness.log->lines().size();
+  }
+
+  QString musicFile(int i) const {
+    return harness.iPod->root() + QStringLiteral("/iPod_Control/Music/F00/S%1.mp3").arg(i);
+  }
+  QString copyOf(int i) const {
+    return target + QStringLiteral("/Band/Record/%1 Song %2.mp3").arg(i, 2, 10, QChar(u'0')).arg(i);
+  }
+  void check(std::initializer_list<int> songs) {
+    for (int i : songs) harness.state.iPodSongs[i - 1].ToCopy = true;
+  }
+  // The log lines written since the last call; a text with line breaks gives several lines.
+  QStringList newLogLines() {
+    const QStringList lines = harness.log->lines();
+    const QStringList added = lines.mid(logSeen);
+    logSeen = lines.size();
+    return added;
+  }
+  QStringList summary(int copied, int errors) const {
+    return {QString(),
+            QStringLiteral("Copying results:"),
+            QStringLiteral("----------------------------------------"),
+            QStringLiteral("Songs copied:                        %1").arg(copied),
+            QStringLiteral("Songs with errors:                   %1").arg(errors),
+            QStringLiteral("----------------------------------------")};
+  }
+
+  LoadHarness harness;
+  SettingsValues settings;
+  QTemporaryDir targetDir;
+  QString target;
+  std::unique_ptr<SongGridModel> grid;
+  std::unique_ptr<StatusTotals> totals;
+  DisplayStateControl display;
+  std::unique_ptr<NamingScheme> naming;
+  std::unique_ptr<CopyRun> run;
+  QStringList captions;
+  QString musicFolder;  // the iTunes music folder; the target when null
+  int dialogs = 0;
+  int cancelAtRow = -1;
+  qsizetype logSeen = 0;
+};
+
+bool containsInOrder(const QStringList& lines, const QStringList& wanted) {
+  qsizetype from = 0;
+  for (const QString& w : wanted) {
+    from = lines.indexOf(w, from);
+    if (from < 0) return false;
+    ++from;
+  }
+  return true;
+}
+
+}  // namespace
+
+class TestCopyRun : public QObject {
+  Q_OBJECT
+ private slots:
+  void copiesCheckedSongsOnly();
+  void secondRunCopiesNothingAgain();
+  void failingSongsAreCountedAndTheRunGoesOn();
+  void cancelQuestion_data();
+  void cancelQuestion();
+  void quittingEndsTheRun_data();
+  void quittingEndsTheRun();
+  void refusedTargetFolderChangesNothing();
+  void automaticModeAsksNothing();
+  void fullDiskFailsCleanlyAndALaterRunCopiesTheRest();
+};
+
+void TestCopyRun::copiesCheckedSongsOnly() {
+  CopyFixture f(3);
+  f.check({1, 3});
+  f.harness.prompter.queueAnswers({false});  // no import
+  QSignalSpy states(&f.display, &DisplayStateControl::displayStateChanged);
+  f.run->RunCopy();
+
+  QCOMPARE(filesBelow(f.target), QStringList({"Band/Record/01 Song 1.mp3", "Band/Record/03 Song 3.mp3"}));
+  QCOMPARE(readFile(f.copyOf(3)), readFile(f.musicFile(3)));
+  QCOMPARE(QFileInfo(f.copyOf(1)).lastModified(), QFileInfo(f.musicFile(1)).lastModified());
+  const QStringList log = f.newLogLines();
+  QVERIFY2(containsInOrder(log, f.summary(2, 0)), qPrintable(log.join(u'|')));
+  QVERIFY(containsInOrder(log, {QString(), QStringLiteral("Import in iTunes skipped.")}));
+  QCOMPARE(f.harness.state.CopiedThisRun, 2);
+  const TSingleSongInfo& first = f.harness.state.iPodSongs[0];
+  QVERIFY(first.Copied && !first.ToCopy);
+  QCOMPARE(first.PCFile, f.copyOf(1));
+  QVERIFY(!f.harness.state.iPodSongs[1].Copied);
+  // The grid showed only the two checked songs while copying, and everything again afterwards.
+  QCOMPARE(f.harness.view.progressMaximum, 2);
+  QCOMPARE(f.grid->rowCount(), 3);
+  QCOMPARE(states.size(), 2);
+  QCOMPARE(states.at(0).at(0).value<DisplayState>(), DisplayState::Copying);
+  QCOMPARE(states.at(1).at(0).value<DisplayState>(), DisplayState::Ready);
+  QCOMPARE(f.captions, QStringList({"&Cancel Copy", "Copy"}));
+  QVERIFY(f.harness.view.statusTexts.contains(
+      QStringLiteral("  Copy Song Nr. 2 from 2  (0.00 MB from 0.00 MB) -->   Song 3")));
+  QCOMPARE(f.harness.prompter.shown().last().caption, QStringLiteral("iTunes Import"));
+}
+
+void TestCopyRun::secondRunCopiesNothingAgain() {
+  CopyFixture f(2);
+  f.check({1, 2});
+  f.harness.prompter.queueAnswers({false});
+  f.run->RunCopy();
+  f.newLogLines();
+
+  // Checking a copied song again leaves nothing to copy.
+  f.check({1});
+  f.harness.prompter.clear();
+  f.run->RunCopy();
+  QCOMPARE(f.harness.prompter.shown().size(), 1);
+  QVERIFY(f.harness.prompter.shown().first().text.startsWith(u"There are no songs checked to copy"));
+  QVERIFY(f.newLogLines().isEmpty());
+
+  // After a new load the copies are found in place: no second file, the songs count as copied and
+  // the import is still offered. Yes ends like an import without a reachable library.
+  f.harness.loadiPod(f.harness.iPod->root());
+  f.grid->FillSongGrid(false);
+  f.check({1, 2});
+  f.harness.prompter.clear();
+  f.harness.prompter.queueAnswers({true});
+  f.run->RunCopy();
+  QCOMPARE(filesBelow(f.target).size(), 2);
+  QCOMPARE(f.harness.state.CopiedThisRun, 0);
+  QCOMPARE(f.harness.state.AlreadyPresentCount, 2);
+  const QStringList log = f.newLogLines();
+  QVERIFY2(containsInOrder(log, f.summary(2, 0)), qPrintable(log.join(u'|')));
+  const QString failure =
+      QStringLiteral("iTunes does not response, please make sure it's properly installed and working.");
+  QVERIFY(containsInOrder(log, {QStringLiteral("iTunes import results:"), failure}) ||
+          containsInOrder(log, {failure, QStringLiteral("iTunes import results:")}));
+  QCOMPARE(f.harness.prompter.shown().last().text, failure);
+}
+
+void TestCopyRun::failingSongsAreCountedAndTheRunGoesOn() {
+  CopyFixture f(3);
+  f.check({1, 2, 3});
+  QFile::remove(f.musicFile(1));
+  // A file where song 2's artist folder must go keeps that folder from being made.
+  f.settings.UseFilenameSchemeDefault = false;
+  f.settings.FilenameSchemeFoldersFormat = QStringLiteral("%S");
+  f.settings.FilenameSchemeFilenamesFormat = QStringLiteral("%S");
+  QVERIFY(writeFile(f.target + QStringLiteral("/Song 2"), "in the way"));
+  f.harness.prompter.queueAnswers({false});
+  f.run->RunCopy();
+
+  QVERIFY(QFileInfo::exists(f.target + QStringLiteral("/Song 3/Song 3.mp3")));
+  const QStringList log = f.newLogLines();
+  QVERIFY2(containsInOrder(log, {QStringLiteral("Title: Song 1,  Artist: Band,  Album: Record, File: S1.mp3"),
+                                 QStringLiteral("--> Song does not exist as file on iPod."),
+                                 QStringLiteral("Title: Song 2,  Artist: Band,  Album: Record, File: S2.mp3"),
+                                 QStringLiteral("Could not create folder %1/Song 2/").arg(f.target)}),
+           qPrintable(log.join(u'|')));
+  QVERIFY(containsInOrder(log, f.summary(1, 2)));
+}
+
+void TestCopyRun::cancelQuestion_data() {
+  QTest::addColumn<bool>("cancel");
+  QTest::addColumn<int>("copied");
+  QTest::newRow("No goes on with the same song") << false << 3;
+  QTest::newRow("Yes ends before it") << true << 1;
+}
+
+void TestCopyRun::cancelQuestion() {
+  QFETCH(bool, cancel);
+  QFETCH(int, copied);
+  CopyFixture f(3);
+  f.check({1, 2, 3});
+  f.cancelAtRow = 1;
+  f.harness.prompter.queueAnswers({cancel, false});
+  f.run->RunCopy();
+
+  const ScriptedPrompter::Shown& question = f.harness.prompter.shown().first();
+  QCOMPARE(question.text, QStringLiteral("Would you really cancel copying?"));
+  QCOMPARE(question.caption, question.text);
+  QCOMPARE(filesBelow(f.target).size(), copied);
+  QVERIFY(!f.harness.state.CopyCancelRequested || cancel);
+  const QStringList log = f.newLogLines();
+  QCOMPARE(log.contains(QStringLiteral("Copy process cancelled by User.")), cancel);
+  QVERIFY(containsInOrder(log, f.summary(copied, 0)));
+}
+
+void TestCopyRun::quittingEndsTheRun_data() {
+  QTest::addColumn<int>("quitFromPump");
+  QTest::newRow("before the first song") << 1;
+  // The fourth message pump of a song runs inside its copy.
+  QTest::newRow("while the first song is copied") << 4;
+}
+
+void TestCopyRun::quittingEndsTheRun() {
+  QFETCH(int, quitFromPump);
+  CopyFixture f(2);
+  f.check({1, 2});
+  f.harness.view.quitFromPump = quitFromPump;
+  f.run->RunCopy();
+  // Nobody is asked anything once the application is closing, and no part of a copy remains.
+  QVERIFY(f.harness.prompter.shown().isEmpty());
+  QVERIFY(filesBelow(f.target).isEmpty());
+  const QStringList log = f.newLogLines();
+  QVERIFY2(containsInOrder(log, QStringList{QStringLiteral("Copy process cancelled by User.")} + f.summary(0, 0)),
+           qPrintable(log.join(u'|')));
+  QVERIFY(f.harness.state.iPodSongs[0].ToCopy && !f.harness.state.iPodSongs[0].Copied);
+}
+
+void TestCopyRun::refusedTargetFolderChangesNothing() {
+  CopyFixture f(1);
+  f.check({1});
+  f.target = QStringLiteral("relative/folder");
+  f.run->RunCopy();
+  QCOMPARE(f.harness.prompter.shown().size(), 1);
+  QCOMPARE(f.harness.prompter.shown().first().icon, MessageIcon::Error);
+  QCOMPARE(f.newLogLines(),
+           QStringList({QStringLiteral("Choosen target folder: "), QStringLiteral("\"relative/folder/\""),
+                        QStringLiteral("contains unvalid chars, please select a valid folder.")}));
+  QVERIFY(f.harness.state.iPodSongs[0].ToCopy);
+  QVERIFY(f.captions.isEmpty());
+}
+
+void TestCopyRun::automaticModeAsksNothing() {
+  CopyFixture f(2);
+  f.harness.state.AutoSyncActive = true;
+  f.musicFolder = f.target + QStringLiteral("/iTunes Music");
+  QSignalSpy syncMessages(f.harness.log.get(), &Log::syncMessageAdded);
+
+  // Nothing checked: no message, no log line.
+  f.run->RunCopy();
+  QVERIFY(f.harness.prompter.shown().isEmpty());
+  QVERIFY(f.newLogLines().isEmpty());
+
+  f.check({2});
+  f.run->RunCopy();
+  QVERIFY(f.harness.prompter.shown().isEmpty());
+  QCOMPARE(f.dialogs, 0);
+  QVERIFY(QFileInfo::exists(f.musicFolder + QStringLiteral("/Band/Record/02 Song 2.mp3")));
+  QStringList synced;
+  for (const QList<QVariant>& call : syncMessages) synced << call.at(0).toString();
+  QCOMPARE(synced.mid(0, 4), QStringList({QStringLiteral(" ") + f.musicFolder, QString(), QString(),
+                                          QStringLiteral(" Copying file : 1 from 1")}));
+  QCOMPARE(synced.mid(4).size(), 5);
+  QCOMPARE(synced.at(6), QStringLiteral("Songs copied:                        1"));
+  QVERIFY(!f.newLogLines().contains(QStringLiteral("Import in iTunes skipped.")));
+  // The run leaves the view to the synchronisation: the grid still lists the checked songs only.
+  QCOMPARE(f.grid->rowCount(), 1);
+}
+
+void TestCopyRun::fullDiskFailsCleanlyAndALaterRunCopiesTheRest() {
+  CopyFixture f(3, 300 * 1024);
+  const QByteArray mountPoint = QFile::encodeName(f.target);
+  if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=1m") != 0)
+    QSKIP("A 1 MB tmpfs cannot be mounted here (needs root and mount rights); the full-disk case is not run.");
+  struct Unmount {
+    QByteArray path;
+    ~Unmount() { ::umount(path.constData()); }
+  } unmount{mountPoint};
+  const QString filler = f.target + QStringLiteral("/filler");
+  QVERIFY(writeFile(filler, QByteArray(200 * 1024, 'x')));
+
+  // Too little room for all three: go on at the start and again at the third song.
+  f.check({1, 2, 3});
+  f.harness.prompter.queueAnswers({true, true, false});
+  f.run->RunCopy();
+  QCOMPARE(filesBelow(f.target), QStringList({"Band/Record/01 Song 1.mp3", "Band/Record/02 Song 2.mp3", "filler"}));
+  QStringList log = f.newLogLines();
+  QVERIFY2(containsInOrder(
+               log, {QStringLiteral("Not enough free space available in target folder, User continued copy process"),
+                     QStringLiteral("Title: Song 3,  Artist: Band,  Album: Record, File: S3.mp3"),
+                     QStringLiteral("Could not copy song to %1").arg(f.copyOf(3))}),
+           qPrintable(log.join(u'|')));
+  QVERIFY(containsInOrder(log, f.summary(2, 1)));
+  QVERIFY(!f.harness.state.iPodSongs[2].Copied);
+
+  // With room again only the missing song is copied.
+  QVERIFY(QFile::remove(filler));
+  f.harness.prompter.queueAnswers({false});
+  f.run->RunCopy();
+  QCOMPARE(f.harness.state.CopiedThisRun, 1);
+  QCOMPARE(filesBelow(f.target),
+           QStringList({"Band/Record/01 Song 1.mp3", "Band/Record/02 Song 2.mp3", "Band/Record/03 Song 3.mp3"}));
+  QCOMPARE(readFile(f.copyOf(3)), readFile(f.musicFile(3)));
+  QVERIFY(containsInOrder(f.newLogLines(), f.summary(3, 0)));
+}
+
+QTEST_GUILESS_MAIN(TestCopyRun)
+#include "tst_copyrun.moc"
