@@ -11,7 +11,7 @@
 class AppContext;
 class VolumeLister;
 
-inline constexpr int kCopyIncomplete = 4;
+inline constexpr int kCopyIncomplete = 1;
 
 struct CopyOptions {
   QString iPodRoot;  // empty: the first iPod the scan finds

@@ -36,8 +36,8 @@ QString usage() {
       "  --help       Show this text.\n"
       "  --version    Show the program's version.\n"
       "\n"
-      "Exit codes: 0 success, 1 the output could not be written, 2 bad usage,\n"
-      "3 no iPod found or the database could not be loaded, 4 the copy left songs uncopied.\n");
+      "Exit codes: 0 success, 1 the output could not be written or the copy left songs\n"
+      "uncopied, 2 bad usage, 3 no iPod found or the database could not be loaded.\n");
 }
 }  // namespace
 

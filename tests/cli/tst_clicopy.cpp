@@ -146,7 +146,7 @@ void TestCliCopy::aMissingSongLeavesTheCopyIncomplete() {
   QVERIFY(QFile::remove(tree.songFile(2)));
   QTemporaryDir target;
   const Run r = run({"copy", "--ipod", tree.iPod->root(), "--to", target.path()});
-  QCOMPARE(r.exitCode, 4);
+  QCOMPARE(r.exitCode, 1);
   QVERIFY(r.out.contains(
       u"Title: Song 2,  Artist: Band,  Album: Record, File: S2.mp3\n--> Song does not exist as file on iPod."));
   QVERIFY(r.out.contains(u"Songs with errors:                   1"));
