@@ -166,11 +166,16 @@ void FilenamesSettingsPage::SetWindowTexts() {
 
   const QSignalBlocker quietFolders(ElComboBox_FilenamesSettings_Folders);
   const QSignalBlocker quietFilenames(ElComboBox_FilenamesSettings_Filenames);
+  // Refilling the lists keeps the presets they show.
+  const int folderIndex = ElComboBox_FilenamesSettings_Folders->currentIndex();
+  const int filenameIndex = ElComboBox_FilenamesSettings_Filenames->currentIndex();
   ElComboBox_FilenamesSettings_Folders->clear();
   for (const TFilenameSchemes& scheme : FolderSchemes(c)) ElComboBox_FilenamesSettings_Folders->addItem(scheme.Caption);
   ElComboBox_FilenamesSettings_Filenames->clear();
   for (const TFilenameSchemes& scheme : FilenameSchemes(c))
     ElComboBox_FilenamesSettings_Filenames->addItem(scheme.Caption);
+  if (folderIndex >= 0) ElComboBox_FilenamesSettings_Folders->setCurrentIndex(folderIndex);
+  if (filenameIndex >= 0) ElComboBox_FilenamesSettings_Filenames->setCurrentIndex(filenameIndex);
 }
 
 void FilenamesSettingsPage::showEvent(QShowEvent* event) {
