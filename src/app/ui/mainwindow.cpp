@@ -77,7 +77,7 @@ void MainWindow::buildPages() {
   ElTabSheet_Songlift = emptyPage("ElTabSheet_Songlift");
   ElTabSheet_Log = new LogPage(app_.log, app_.catalogue);
   ElTabSheet_Log->setObjectName(QStringLiteral("ElTabSheet_Log"));
-  ElTabSheet_Settings = new SettingsPage(app_.settings, app_.catalogue, prompter_);
+  ElTabSheet_Settings = new SettingsPage(app_.settings, app_.catalogue, prompter_, app_.log, app_.state.ExampleSong);
   ElTabSheet_Settings->setObjectName(QStringLiteral("ElTabSheet_Settings"));
   connect(ElTabSheet_Settings, &SettingsPage::targetFolderChanged, this, &MainWindow::showTargetFolder);
   ElTabSheet_Help = new HelpPage(app_.info, app_.catalogue, prompter_);

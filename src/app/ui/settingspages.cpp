@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "app/ui/displaytext.h"
+#include "copy/ui/filenamessettingspage.h"
 #include "core/catalogue.h"
 #include "core/settings.h"
 #include "platform/prompter.h"
@@ -278,7 +279,8 @@ void TargetFolderSettingsPage::ElFolderNameEdit_SettingsPTFolderChange(const QSt
 // ---------------------------------------------------------------------------------------------------
 // The settings page around them
 
-SettingsPage::SettingsPage(Settings& settings, const Catalogue& catalogue, Prompter& prompter, QWidget* parent)
+SettingsPage::SettingsPage(Settings& settings, const Catalogue& catalogue, Prompter& prompter, Log& log,
+                           SongTable& exampleSong, QWidget* parent)
     : QWidget(parent),
       settings_(settings),
       catalogue_(catalogue),
@@ -288,7 +290,9 @@ SettingsPage::SettingsPage(Settings& settings, const Catalogue& catalogue, Promp
       ElPageControl_SettingsContainer(named(new QTabWidget(this), "ElPageControl_SettingsContainer")),
       ElTabSheet_SettingsContaineriTunesImport(
           named(new ImportSettingsPage(settings, catalogue), "ElTabSheet_SettingsContaineriTunesImport")),
-      ElTabSheet_SettingsContainerFilenames(named(new QWidget, "ElTabSheet_SettingsContainerFilenames")),
+      ElTabSheet_SettingsContainerFilenames(
+          named(new FilenamesSettingsPage(settings, catalogue, log, prompter, exampleSong),
+                "ElTabSheet_SettingsContainerFilenames")),
       ElTabSheet_SettingsContainerPTFolder(
           named(new TargetFolderSettingsPage(settings, catalogue), "ElTabSheet_SettingsContainerPTFolder")) {
   Label_SettingsHeading->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -326,6 +330,7 @@ void SettingsPage::SetWindowTexts() {
       ElPageControl_SettingsContainer->indexOf(ElTabSheet_SettingsContainerPTFolder),
       c.text(Msg::TabCustomTargetFolder));
   ElTabSheet_SettingsContaineriTunesImport->SetWindowTexts();
+  ElTabSheet_SettingsContainerFilenames->SetWindowTexts();
   ElTabSheet_SettingsContainerPTFolder->SetWindowTexts();
 }
 
@@ -335,6 +340,7 @@ void SettingsPage::ElPopupButton_ResetSettingsClick() {
     return;
   settings_.resetToDefaults();
   ElTabSheet_SettingsContaineriTunesImport->showValues();
+  ElTabSheet_SettingsContainerFilenames->showValues();
   ElTabSheet_SettingsContainerPTFolder->showValues();
   emit settingsReset();
 }

@@ -5,7 +5,11 @@
 
 #include <QWidget>
 
+#include "core/songmodel.h"
+
 class Catalogue;
+class FilenamesSettingsPage;
+class Log;
 class Prompter;
 class QAction;
 class QButtonGroup;
@@ -90,7 +94,9 @@ class TargetFolderSettingsPage : public QWidget {
 class SettingsPage : public QWidget {
   Q_OBJECT
  public:
-  SettingsPage(Settings& settings, const Catalogue& catalogue, Prompter& prompter, QWidget* parent = nullptr);
+  // exampleSong is the song the naming page builds its example path for.
+  SettingsPage(Settings& settings, const Catalogue& catalogue, Prompter& prompter, Log& log, SongTable& exampleSong,
+               QWidget* parent = nullptr);
   void SetWindowTexts();
 
  signals:
@@ -111,6 +117,6 @@ class SettingsPage : public QWidget {
   QPushButton* ElPopupButton_ResetSettings;
   QTabWidget* ElPageControl_SettingsContainer;
   ImportSettingsPage* ElTabSheet_SettingsContaineriTunesImport;
-  QWidget* ElTabSheet_SettingsContainerFilenames;
+  FilenamesSettingsPage* ElTabSheet_SettingsContainerFilenames;
   TargetFolderSettingsPage* ElTabSheet_SettingsContainerPTFolder;
 };
