@@ -20,6 +20,7 @@
 #include "app/ui/statustextlabel.h"
 #include "app/ui/welcomepage.h"
 #include "browser/ui/manualpage.h"
+#include "copy/ui/copycommand.h"
 #include "core/appcontext.h"
 #include "core/datetimetext.h"
 #include "platform/drivespace.h"
@@ -50,6 +51,9 @@ MainWindow::MainWindow(AppContext& app, Prompter& prompter, const VolumeLister* 
   manualPage_->setObjectName(QStringLiteral("ManualPage"));
   ElTabSheet_Manually->layout()->setContentsMargins(0, 0, 0, 0);
   ElTabSheet_Manually->layout()->addWidget(manualPage_);
+  copyCommand_ = new CopyCommand(
+      app_, prompter_, *manualPage_, [this](const QString& text) { StatusPanel_FreeSpace->setText(text); },
+      [this] { ElPageControl_Main->setCurrentWidget(ElTabSheet_Log); }, this);
   SetWindowTexts();
   resize(kWindowWidth, kWindowHeight);
   centreOnScreen();

@@ -7,6 +7,7 @@
 
 class AppContext;
 class AutoSyncPage;
+class CopyCommand;
 class HelpPage;
 class LogPage;
 class ManualPage;
@@ -68,6 +69,7 @@ class MainWindow : public QMainWindow {
   AutoSyncPage* ElTabSheet_AutoSync;
   QWidget* ElTabSheet_Manually;
   ManualPage* manualPage_;
+  CopyCommand* copyCommand_;
 
   QProgressBar* ProgressBar_Main;
   QStatusBar* StatusBar_Main;

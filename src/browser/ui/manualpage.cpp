@@ -159,9 +159,9 @@ void ManualPage::buildActionPanel() {
   Button_StartCopy = new QPushButton;
   Button_StartCopy->setObjectName(QStringLiteral("Button_StartCopy"));
   Button_StartCopy->setMinimumHeight(kActionButtonHeight);
-  // The comparison with the library and the copy run are not part of the program yet. Their buttons
-  // keep their places but stay disabled, so that no click seems to do nothing.
-  commandsToCome_ = {ElPopupButton_CheckMissingSongs, Button_StartCopy};
+  // The comparison with the library is not part of the program yet. Its button keeps its place but
+  // stays disabled, so that no click seems to do nothing.
+  commandsToCome_ = {ElPopupButton_CheckMissingSongs};
   for (QPushButton* button : commandsToCome_) button->setEnabled(false);
 
   Button_Delete_Searchtext = new QPushButton;

@@ -62,6 +62,8 @@ class ManualPage : public QWidget, private iPodScanView {
   DisplayStateControl& displayState() { return display_; }
   iPodScan& scan() { return *scan_; }
   WindowRunView& runView();
+  // "Copy", which the copy command drives.
+  QPushButton& copyButton() { return *Button_StartCopy; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

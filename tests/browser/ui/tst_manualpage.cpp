@@ -284,18 +284,27 @@ class TestManualPage : public QObject {
     QVERIFY(!copying.scanEnabled && !copying.searchEnabled);
   }
 
-  void commandsNotBuiltYetStayDisabled() {
-    // "Copy" and "Check missing songs" have no run behind them yet: no state offers them, so a
-    // click can never seem to do nothing. Their captions and hints are in place.
+  void copyIsOfferedInReadyOnly() {
+    // "Check missing songs" has no run behind it yet: no state offers it, so a click can never seem
+    // to do nothing. "Copy" is offered in Ready, and the copying state leaves it to the run, whose
+    // cancel button it is then. Both captions and hints are in place.
     loadBrowseLibrary();
     const auto* copy = child<QPushButton>("Button_StartCopy");
     const auto* missing = child<QPushButton>("ElPopupButton_CheckMissingSongs");
     QCOMPARE(copy->text(), QStringLiteral("Copy"));
     QCOMPARE(missing->text(), QStringLiteral("Check missing songs"));
     QVERIFY(!copy->toolTip().isEmpty() && !missing->toolTip().isEmpty());
-    for (DisplayState state : {DisplayState::Ready, DisplayState::Busy, DisplayState::Copying, DisplayState::Ready}) {
-      page()->displayState().SetDisplayState(state);
-      QVERIFY(!copy->isEnabled());
+    const struct {
+      DisplayState state;
+      bool copyEnabled;
+    } steps[] = {{DisplayState::Ready, true},
+                 {DisplayState::Busy, false},
+                 {DisplayState::Ready, true},
+                 {DisplayState::Copying, true},
+                 {DisplayState::Ready, true}};
+    for (const auto& step : steps) {
+      page()->displayState().SetDisplayState(step.state);
+      QCOMPARE(copy->isEnabled(), step.copyEnabled);
       QVERIFY(!missing->isEnabled());
     }
     QVERIFY(scanButton()->isEnabled());
@@ -336,10 +345,11 @@ class TestManualPage : public QObject {
                                   "CheckBox_SearchComposer",
                                   "CheckBox_SearchGenre",
                                   "CheckBox_SearchComment",
-                                  "Button_StartCopy",
                                   "ElPopupButton_CheckMissingSongs"};
     for (const QString& name : controls)
       QVERIFY2(!child<QWidget>(name.toLatin1().constData())->isEnabled(), qPrintable(name));
+    // While copying, "Copy" is the run's cancel button and nothing else.
+    QCOMPARE(child<QPushButton>("Button_StartCopy")->isEnabled(), DisplayState(state) == DisplayState::Copying);
 
     // Whatever the user tries, rows, order and marks stay.
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, artistHeader);

@@ -1,0 +1,43 @@
+#pragma once
+// The manual page's "Copy" button: a click starts the copy run with the target folder dialog
+// asking where the songs go; a click while the run is going (the button then reads "&Cancel Copy")
+// asks the run to stop at its next song.
+
+#include <QObject>
+#include <functional>
+#include <memory>
+
+class AppContext;
+class CopyRun;
+class ManualPage;
+class NamingScheme;
+class Prompter;
+class QPushButton;
+class TargetFolderDialog;
+
+class CopyCommand : public QObject {
+  Q_OBJECT
+ public:
+  // setFreeSpaceText fills the window's free-space panel; showLogPage brings the log to the front.
+  CopyCommand(AppContext& app, Prompter& prompter, ManualPage& page,
+              std::function<void(const QString&)> setFreeSpaceText, std::function<void()> showLogPage,
+              QWidget* dialogParent);
+  ~CopyCommand() override;
+
+  TargetFolderDialog& dialog() { return *dialog_; }
+
+ private slots:
+  void Button_StartCopyClick();
+
+ private:
+  // The iTunes music folder as the library file names it now; empty when there is none.
+  static QString currentMusicFolder();
+
+  AppContext& app_;
+  ManualPage& page_;
+  QPushButton& button_;
+  TargetFolderDialog* dialog_;
+  std::unique_ptr<NamingScheme> naming_;
+  std::unique_ptr<CopyRun> run_;
+  bool running_ = false;
+};

@@ -1,0 +1,197 @@
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
+#include <memory>
+
+#include "app/ui/logpage.h"
+#include "app/ui/mainwindow.h"
+#include "core/appcontext.h"
+#include "support/fakevolumelister.h"
+#include "support/itunesdbbuilder.h"
+#include "support/scriptedprompter.h"
+#include "support/testinstallation.h"
+
+namespace {
+QByteArray readFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Runs action once a modal dialog is up; a failed check inside must not leave the dialog waiting.
+void whenDialogShown(std::function<void(QDialog*)> action) {
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, poll, [poll, action] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!dialog || !dialog->isVisible()) return;
+    poll->stop();
+    poll->deleteLater();
+    action(dialog);
+    if (dialog->isVisible()) dialog->reject();
+  });
+  poll->start(10);
+}
+
+// Chooses the custom target folder of the settings and presses the dialog's Copy.
+void answerWithSavedFolder(QDialog* dialog) {
+  QTest::mouseClick(findNamedChild<QRadioButton>(dialog, "ElRadioButton_SavedFolder"), Qt::LeftButton);
+  QPushButton* copy = findNamedChild<QPushButton>(dialog, "ElPopupButton_CopyNow");
+  QVERIFY(copy->isEnabled());
+  QTest::mouseClick(copy, Qt::LeftButton);
+}
+}  // namespace
+
+class TestCopyCommand : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    install_ = std::make_unique<TestInstallation>();
+    QVERIFY(install_->dir.isValid());
+    install_->installHelpFile();
+    prompter_ = std::make_unique<ScriptedPrompter>();
+    volumes_ = std::make_unique<FakeVolumeLister>();
+    app_ = std::make_unique<AppContext>(install_->info(), *prompter_);
+    target_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(target_->isValid());
+  }
+  void cleanup() {
+    window_.reset();
+    app_.reset();
+    volumes_.reset();
+    prompter_.reset();
+    target_.reset();
+  }
+
+  void clickCopiesTheCheckedSongsIntoTheChosenFolder() {
+    loadiPod(3);
+    QPushButton* copy = copyButton();
+    QCOMPARE(copy->text(), QStringLiteral("Copy"));
+    QVERIFY(copy->isEnabled());
+    check({1, 3});
+    prompter_->queueAnswers({false});  // no import
+    whenDialogShown(answerWithSavedFolder);
+    QTest::mouseClick(copy, Qt::LeftButton);
+
+    QCOMPARE(readFile(copyOf(1)), songBytes(1));
+    QCOMPARE(readFile(copyOf(3)), songBytes(3));
+    QVERIFY(!QFileInfo::exists(copyOf(2)));
+    QCOMPARE(app_->state.CopiedTotal, 2);
+    // Back in Ready, the button is "Copy" again and the log tells what happened.
+    QCOMPARE(copy->text(), QStringLiteral("Copy"));
+    QVERIFY(copy->isEnabled());
+    QVERIFY(findNamedChild<QToolButton>(window_.get(), "ElPopupButton_Scanipod")->isEnabled());
+    QCOMPARE(findNamedChild<QTabWidget>(window_.get(), "ElPageControl_Main")->currentWidget(),
+             findNamedChild<LogPage>(window_.get(), "ElTabSheet_Log"));
+  }
+
+  void cancelledDialogCopiesNothing() {
+    loadiPod(2);
+    check({1, 2});
+    whenDialogShown([](QDialog* dialog) {
+      QTest::mouseClick(findNamedChild<QPushButton>(dialog, "ElPopupButton_CopyCancel"), Qt::LeftButton);
+    });
+    QTest::mouseClick(copyButton(), Qt::LeftButton);
+    QVERIFY(QDir(target_->path()).isEmpty());
+    QCOMPARE(copyButton()->text(), QStringLiteral("Copy"));
+    QVERIFY(copyButton()->isEnabled());
+  }
+
+  // A click on "&Cancel Copy" during the run asks whether to stop; yes ends the run before the
+  // remaining songs.
+  void clickDuringTheRunCancelsIt() {
+    const int songs = 40;
+    loadiPod(songs, 200000);
+    for (int i = 1; i <= songs; ++i) app_->state.iPodSongs[i - 1].ToCopy = true;
+    prompter_->queueAnswers({true, false});  // stop the run; no import
+    whenDialogShown(answerWithSavedFolder);
+    QPushButton* copy = copyButton();
+    bool clicked = false;
+    auto* cancelWhenRunning = new QTimer(this);
+    connect(cancelWhenRunning, &QTimer::timeout, this, [&] {
+      if (clicked || copy->text() != QStringLiteral("&Cancel Copy")) return;
+      clicked = true;
+      QVERIFY(copy->isEnabled());
+      QTest::mouseClick(copy, Qt::LeftButton);
+    });
+    cancelWhenRunning->start(0);
+    QTest::mouseClick(copy, Qt::LeftButton);
+    delete cancelWhenRunning;
+
+    QVERIFY(clicked);
+    QVERIFY(!prompter_->shown().isEmpty());
+    QCOMPARE(prompter_->shown().first().text, app_->catalogue.text(Msg::CopyReallyCancel));
+    QVERIFY(app_->state.CopiedTotal < songs);
+    QVERIFY(!QFileInfo::exists(copyOf(songs)));
+    QCOMPARE(copy->text(), QStringLiteral("Copy"));
+  }
+
+ private:
+  // An iPod with songs "Song 1".."Song n" by "Band" on "Record", each a real file, loaded by a scan
+  // in the window; the settings' custom target folder is target_.
+  void loadiPod(int count, int bytes = 1000) {
+    const QString root = volumes_->addVolume(QStringLiteral("E"), VolumeKind::Removable, QStringLiteral("IPOD"));
+    QVERIFY(FakeVolumeLister::makeFolder(root, QStringLiteral("iPod_Control/Music/F00")));
+    QVERIFY(FakeVolumeLister::makeFolder(root, QStringLiteral("iPod_Control/iTunes")));
+    ITunesDBBuilder builder;
+    for (int i = 1; i <= count; ++i) {
+      builder.addTrack({.id = i,
+                        .title = QStringLiteral("Song %1").arg(i),
+                        .artist = u"Band",
+                        .album = u"Record",
+                        .location = QStringLiteral(":iPod_Control:Music:F00:S%1.mp3").arg(i),
+                        .sizeBytes = bytes,
+                        .trackNr = i});
+      QFile song(root + QStringLiteral("/iPod_Control/Music/F00/S%1.mp3").arg(i));
+      QVERIFY(song.open(QIODevice::WriteOnly));
+      bytes_ = bytes;
+      QCOMPARE(song.write(songBytes(i)), qint64(bytes));
+    }
+    QFile db(root + QStringLiteral("/iPod_Control/iTunes/iTunesDB"));
+    const QByteArray database = builder.build();
+    QVERIFY(db.open(QIODevice::WriteOnly) && db.write(database) == database.size());
+    db.close();
+    app_->settings.values().DestDir = target_->path();
+
+    window_ = std::make_unique<MainWindow>(*app_, *prompter_, volumes_.get());
+    window_->start();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    findNamedChild<QTabWidget>(window_.get(), "ElPageControl_Main")->setCurrentIndex(1);
+    findNamedChild<QTabWidget>(window_.get(), "ElPageControl_AutoManuell")->setCurrentIndex(1);
+    prompter_->queueShowAgain({true});
+    QToolButton* scan = findNamedChild<QToolButton>(window_.get(), "ElPopupButton_Scanipod");
+    QTest::mouseClick(scan, Qt::LeftButton, {}, QPoint(8, scan->height() / 2));
+    QCoreApplication::processEvents();
+    QCOMPARE(app_->state.iPodSongs.size(), count);
+    prompter_->clear();
+  }
+
+  void check(std::initializer_list<int> songs) {
+    for (int i : songs) app_->state.iPodSongs[i - 1].ToCopy = true;
+  }
+  QByteArray songBytes(int i) const { return QByteArray(bytes_, char('a' + i % 26)); }
+  QString copyOf(int i) const {
+    return target_->path() + QStringLiteral("/Band/Record/%1 Song %2.mp3").arg(i, 2, 10, QChar(u'0')).arg(i);
+  }
+  QPushButton* copyButton() const { return findNamedChild<QPushButton>(window_.get(), "Button_StartCopy"); }
+
+  std::unique_ptr<TestInstallation> install_;
+  std::unique_ptr<ScriptedPrompter> prompter_;
+  std::unique_ptr<FakeVolumeLister> volumes_;
+  std::unique_ptr<AppContext> app_;
+  std::unique_ptr<MainWindow> window_;
+  std::unique_ptr<QTemporaryDir> target_;
+  int bytes_ = 1000;
+};
+
+QTEST_MAIN(TestCopyCommand)
+#include "tst_copycommand.moc"
