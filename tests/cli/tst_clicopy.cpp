@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "support/itunesdbbuilder.h"
+#include "support/songfiles.h"
 
 namespace {
 struct Run {
@@ -19,35 +20,14 @@ struct Run {
   QString err;
 };
 
-bool writeFile(const QString& path, const QByteArray& bytes) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile f(path);
-  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QStringList filesBelow(const QString& folder) {
-  QStringList found;
-  QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-  while (it.hasNext()) found << QDir(folder).relativeFilePath(it.next());
-  found.sort();
-  return found;
-}
-
 // Three songs by "Band" on "Record"; playlist "Two" holds songs 2 and 3.
 struct iPodTree {
   iPodTree() {
     ITunesDBBuilder builder;
-    for (int i = 1; i <= 3; ++i)
-      builder.addTrack({.id = i,
-                        .title = QStringLiteral("Song %1").arg(i),
-                        .artist = u"Band",
-                        .album = u"Record",
-                        .location = QStringLiteral(":iPod_Control:Music:F00:S%1.mp3").arg(i),
-                        .sizeBytes = 100,
-                        .trackNr = i});
+    addNumberedSongs(builder, 3, 100);
     builder.addPlaylist({.name = u"Two", .trackIds = {2, 3}});
     iPod = std::make_unique<TemporaryiPod>(builder.build());
-    for (int i = 1; i <= 3; ++i) writeFile(songFile(i), QByteArray(100, char('a' + i)));
+    for (int i = 1; i <= 3; ++i) writeFile(songFile(i), numberedSongBytes(i, 100));
   }
   QString songFile(int i) const { return iPod->root() + QStringLiteral("/iPod_Control/Music/F00/S%1.mp3").arg(i); }
   std::unique_ptr<TemporaryiPod> iPod;

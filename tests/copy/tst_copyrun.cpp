@@ -14,28 +14,15 @@
 #include "copy/copyrun.h"
 #include "copy/namingscheme.h"
 #include "core/settings.h"
+#include "support/itunesdbbuilder.h"
 #include "support/loadharness.h"
+#include "support/songfiles.h"
 
 namespace {
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile f(path);
-  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 QByteArray readFile(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// Every file below folder, hidden ones included, relative to it.
-QStringList filesBelow(const QString& folder) {
-  QStringList found;
-  QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-  while (it.hasNext()) found << QDir(folder).relativeFilePath(it.next());
-  found.sort();
-  return found;
 }
 
 // An iPod with songs "Song 1".."Song n" by "Band" on "Record", each a real file of the given size
@@ -43,17 +30,9 @@ QStringList filesBelow(const QString& folder) {
 struct CopyFixture {
   explicit CopyFixture(int songCount, qint32 songBytes = 1000) {
     ITunesDBBuilder builder;
-    for (int i = 1; i <= songCount; ++i) {
-      builder.addTrack({.id = i,
-                        .title = QStringLiteral("Song %1").arg(i),
-                        .artist = u"Band",
-                        .album = u"Record",
-                        .location = QStringLiteral(":iPod_Control:Music:F00:S%1.mp3").arg(i),
-                        .sizeBytes = songBytes,
-                        .trackNr = i});
-    }
+    addNumberedSongs(builder, songCount, songBytes);
     harness.loadBytes(builder.build());
-    for (int i = 1; i <= songCount; ++i) writeFile(musicFile(i), QByteArray(songBytes, char('a' + i)));
+    for (int i = 1; i <= songCount; ++i) writeFile(musicFile(i), numberedSongBytes(i, songBytes));
     grid = std::make_unique<SongGridModel>(harness.state.iPodSongs, harness.catalogue);
     totals = std::make_unique<StatusTotals>(*grid, harness.catalogue, harness.view);
     naming = std::make_unique<NamingScheme>(harness.catalogue, *harness.log, settings, harness.state.iPodSongs,

@@ -19,6 +19,7 @@
 #include "support/fakevolumelister.h"
 #include "support/itunesdbbuilder.h"
 #include "support/scriptedprompter.h"
+#include "support/songfiles.h"
 #include "support/testinstallation.h"
 
 namespace {
@@ -143,14 +144,8 @@ class TestCopyCommand : public QObject {
     QVERIFY(FakeVolumeLister::makeFolder(root, QStringLiteral("iPod_Control/Music/F00")));
     QVERIFY(FakeVolumeLister::makeFolder(root, QStringLiteral("iPod_Control/iTunes")));
     ITunesDBBuilder builder;
+    addNumberedSongs(builder, count, bytes);
     for (int i = 1; i <= count; ++i) {
-      builder.addTrack({.id = i,
-                        .title = QStringLiteral("Song %1").arg(i),
-                        .artist = u"Band",
-                        .album = u"Record",
-                        .location = QStringLiteral(":iPod_Control:Music:F00:S%1.mp3").arg(i),
-                        .sizeBytes = bytes,
-                        .trackNr = i});
       QFile song(root + QStringLiteral("/iPod_Control/Music/F00/S%1.mp3").arg(i));
       QVERIFY(song.open(QIODevice::WriteOnly));
       bytes_ = bytes;
@@ -178,7 +173,7 @@ class TestCopyCommand : public QObject {
   void check(std::initializer_list<int> songs) {
     for (int i : songs) app_->state.iPodSongs[i - 1].ToCopy = true;
   }
-  QByteArray songBytes(int i) const { return QByteArray(bytes_, char('a' + i % 26)); }
+  QByteArray songBytes(int i) const { return numberedSongBytes(i, bytes_); }
   QString copyOf(int i) const {
     return target_->path() + QStringLiteral("/Band/Record/%1 Song %2.mp3").arg(i, 2, 10, QChar(u'0')).arg(i);
   }
