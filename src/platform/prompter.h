@@ -13,6 +13,11 @@ class Prompter {
   virtual void showMessage(const QString& text, const QString& caption, MessageIcon icon) = 0;
   // Asks a Yes/No question; returns true for Yes.
   virtual bool askYesNo(const QString& text, const QString& caption, MessageIcon icon) = 0;
+  // Asks with the buttons OK and Cancel, OK being the default; returns true for OK. A prompter
+  // without such buttons asks Yes/No, Yes standing for OK.
+  virtual bool askOkCancel(const QString& text, const QString& caption, MessageIcon icon) {
+    return askYesNo(text, caption, icon);
+  }
   // Asks a question with two buttons captioned firstButton and secondButton; the second is the
   // default button and also answers Escape. Returns true for the first. A prompter that cannot
   // caption its buttons asks Yes/No, Yes standing for the first button.

@@ -15,6 +15,10 @@ bool ScriptedPrompter::askYesNo(const QString& text, const QString& caption, Mes
   return answers_.takeFirst();
 }
 
+bool ScriptedPrompter::askOkCancel(const QString& text, const QString& caption, MessageIcon icon) {
+  return askChoice(text, caption, icon, QStringLiteral("OK"), QStringLiteral("Cancel"));
+}
+
 bool ScriptedPrompter::askChoice(const QString& text, const QString& caption, MessageIcon icon,
                                  const QString& firstButton, const QString& secondButton) {
   shown_.append({text, caption, icon, true, {firstButton, secondButton}});

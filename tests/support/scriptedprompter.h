@@ -21,6 +21,8 @@ class ScriptedPrompter : public Prompter {
 
   void showMessage(const QString& text, const QString& caption, MessageIcon icon) override;
   bool askYesNo(const QString& text, const QString& caption, MessageIcon icon) override;
+  // Answered from the same queue as askYesNo: true picks OK.
+  bool askOkCancel(const QString& text, const QString& caption, MessageIcon icon) override;
   // Answered from the same queue as askYesNo: true picks the first button.
   bool askChoice(const QString& text, const QString& caption, MessageIcon icon, const QString& firstButton,
                  const QString& secondButton) override;

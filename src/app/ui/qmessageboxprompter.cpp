@@ -77,6 +77,15 @@ bool QMessageBoxPrompter::askYesNo(const QString& text, const QString& caption, 
   return box.clickedButton() == box.button(QMessageBox::Yes);
 }
 
+bool QMessageBoxPrompter::askOkCancel(const QString& text, const QString& caption, MessageIcon icon) {
+  QMessageBox box(parent_);
+  prepare(box, text, caption, icon);
+  box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+  box.setDefaultButton(QMessageBox::Ok);
+  execInFront(box);
+  return box.clickedButton() == box.button(QMessageBox::Ok);
+}
+
 bool QMessageBoxPrompter::askChoice(const QString& text, const QString& caption, MessageIcon icon,
                                     const QString& firstButton, const QString& secondButton) {
   QMessageBox box(parent_);

@@ -13,6 +13,7 @@ class QMessageBoxPrompter : public Prompter {
 
   void showMessage(const QString& text, const QString& caption, MessageIcon icon) override;
   bool askYesNo(const QString& text, const QString& caption, MessageIcon icon) override;
+  bool askOkCancel(const QString& text, const QString& caption, MessageIcon icon) override;
   bool askChoice(const QString& text, const QString& caption, MessageIcon icon, const QString& firstButton,
                  const QString& secondButton) override;
   bool showMessageWithShowAgain(const QString& text, const QString& caption, MessageIcon icon,

@@ -1,0 +1,55 @@
+#pragma once
+// The one connection to the music library that every run shares. Connect replaces it; the copy
+// run (and the synchronisation) release it at their end, which is when the library writes out
+// what the run changed.
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "itunes/musiclibrary.h"
+
+class Catalogue;
+class Log;
+class Prompter;
+class RunView;
+
+// Opens the library; throws LibraryError when it cannot be reached.
+using LibraryOpener = std::function<std::unique_ptr<MusicLibrary>()>;
+
+// The pauses the runs make so that the library settles. Tests set them to 0.
+struct LibraryPauses {
+  int afterConnectMs = 2000;
+  int addPollMs = 250;
+  int beforePlaylistMs = 1000;
+  int syncStepMs = 1000;
+};
+
+class LibraryConnection {
+ public:
+  LibraryConnection(LibraryOpener opener, const Catalogue& catalogue, Log& log, Prompter& prompter, RunView& view,
+                    LibraryPauses pauses = {});
+  ~LibraryConnection();
+
+  // Opens the library afresh; true when it answers and is recent enough. While it cannot be
+  // opened or does not answer, the busy box asks whether to try again.
+  bool Connect();
+  // The open library; null before a successful Connect and after Release.
+  MusicLibrary* library() const { return library_.get(); }
+  void Release();
+
+  // Lets window messages through until more than ms milliseconds have passed.
+  void Wait(int ms);
+  const LibraryPauses& pauses() const { return pauses_; }
+
+ private:
+  bool askRetry();
+
+  LibraryOpener opener_;
+  const Catalogue& catalogue_;
+  Log& log_;
+  Prompter& prompter_;
+  RunView& view_;
+  LibraryPauses pauses_;
+  std::unique_ptr<MusicLibrary> library_;
+};
