@@ -4,9 +4,12 @@
 #include <QFileInfo>
 #include <algorithm>
 
+#include <unistd.h>
+
 #include "browser/displaystate.h"
 #include "browser/songgridmodel.h"
 #include "browser/statustotals.h"
+#include "cli/progressline.h"
 #include "cli/streamprompter.h"
 #include "copy/copyrun.h"
 #include "copy/namingscheme.h"
@@ -17,6 +20,8 @@
 
 namespace {
 constexpr int kExitUsage = 2;
+
+bool standardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 constexpr int kExitLoadFailed = 3;
 
 #ifdef Q_OS_WIN
@@ -109,10 +114,15 @@ int runCopyCommand(AppContext& app, const CopyOptions& options, const VolumeList
     return kExitUsage;
   }
 
-  // Everything the run writes to the log from here on is also the command's output.
-  QObject::connect(&app.log, &Log::linesAppended, [&out](const QStringList& lines) {
-    for (const QString& line : lines) out << line << '\n';
-    out.flush();
+  // The run's log lines and progress go to standard error; its results block is the output.
+  ProgressLine progress(err, standardErrorIsTerminal());
+  bool resultPending = false;
+  const QMetaObject::Connection echo = QObject::connect(&app.log, &Log::linesAppended, [&](const QStringList& lines) {
+    if (resultPending) {
+      resultPending = false;
+      return;
+    }
+    progress.logLines(lines);
   });
 
   SongGridModel grid(state.iPodSongs, app.catalogue);
@@ -122,9 +132,18 @@ int runCopyCommand(AppContext& app, const CopyOptions& options, const VolumeList
   CopyRunHooks hooks;
   const QString target = QDir::toNativeSeparators(QDir(options.targetFolder).absolutePath());
   hooks.chooseTargetFolder = [&target]() -> std::optional<QString> { return target; };
+  hooks.progress = [&progress](const CopyProgress& p) { progress.update(p); };
+  hooks.resultLine = [&](const QString& line) {
+    progress.finish();
+    out << QString(line).remove(QLatin1Char('\r')) << '\n';
+    out.flush();
+    resultPending = true;
+  };
   grid.FillSongGrid(false);
   CopyRun run(state, app.catalogue, app.log, prompter, view, grid, totals, display, naming, hooks);
   run.RunCopy();
+  progress.finish();
+  QObject::disconnect(echo);
 
   for (const TSingleSongInfo& song : state.iPodSongs)
     if (song.ToCopy && !song.Copied) return kCopyIncomplete;

@@ -8,6 +8,7 @@
 #include "browser/songgridmodel.h"
 #include "browser/statustotals.h"
 #include "copy/namingscheme.h"
+#include "copy/targetfoldercheck.h"
 #include "core/catalogue.h"
 #include "core/datetimetext.h"
 #include "core/log.h"
@@ -74,6 +75,7 @@ void CopyRun::RunCopy() {
   state_.CopyErrorCount = 0;
   state_.ImportedSongCount = 0;
   remainingBytes_ = totals_.CheckedBytes();
+  totalBytes_ = remainingBytes_;
   naming_.resetCounts();
 
   log_.AppendLog(QString());
@@ -118,10 +120,10 @@ bool CopyRun::prepareTargetFolder() {
   const QChar separator = naming_.rules().separator();
   if (!targetFolder_.endsWith(separator)) targetFolder_ += separator;
 
-  // A folder the cleaning would change cannot hold the copies under the names the scheme builds;
-  // an empty folder has no root and is refused the same way.
-  const QString probe = targetFolder_ + QStringLiteral("dummy.dat");
-  if (naming_.CleanTargetPath(probe).compare(probe, Qt::CaseInsensitive) != 0) {
+  // A folder the cleaning would change cannot hold the copies under the names the scheme builds,
+  // and one on a network share is refused too; an empty folder has no root and is refused the
+  // same way.
+  if (!isUsableTargetFolder(naming_.rules(), targetFolder_)) {
     const QString text = catalogue_.format(Msg::CopyTargetFolderUnvalid, {targetFolder_});
     log_.AppendLog(text);
     prompter_.showMessage(text, catalogue_.text(Msg::ProgramName), MessageIcon::Error);
@@ -144,6 +146,7 @@ bool CopyRun::prepareTargetFolder() {
 void CopyRun::prepareView() {
   view_.setProgressRange(0, 0);
   view_.setProgressValue(0);
+  if (hooks_.clearSearch) hooks_.clearSearch();
   grid_.FillSongGrid(true);
   if (hooks_.resetBrowsing) hooks_.resetBrowsing();
   view_.setProgressRange(0, grid_.rowCount());
@@ -171,6 +174,7 @@ bool CopyRun::copyRow(int row, int rowCount) {
     view_.setStatusText(catalogue_.format(
         Msg::StatusCopyProgress, {QString::number(row + 1), QString::number(checkedCount_), megabytesText(song.Size),
                                   megabytesText(remainingBytes_), song.Title}));
+    if (hooks_.progress) hooks_.progress({row, rowCount, totalBytes_ - remainingBytes_, totalBytes_, song.Title});
     remainingBytes_ -= song.Size;
     if (state_.AutoSyncActive)
       log_.AddSyncMessage(catalogue_.text(Msg::SyncCopyingFile) + QString::number(row + 1) +
@@ -214,7 +218,9 @@ bool CopyRun::copyRow(int row, int rowCount) {
 
   bool copied = false;
   guarded(log_, catalogue_.text(Msg::CopyExceptionCopy), [&] {
-    const SafeCopyResult result = copyFileSafely(song.iPodFile, target, [this](qint64) {
+    const qint64 doneBefore = totalBytes_ - remainingBytes_ - song.Size;
+    const SafeCopyResult result = copyFileSafely(song.iPodFile, target, [&](qint64 bytes) {
+      if (hooks_.progress) hooks_.progress({row, rowCount, doneBefore + bytes, totalBytes_, song.Title});
       if (view_.pumpMessages()) quitRequested_ = true;
       return !quitRequested_;
     });
@@ -293,6 +299,7 @@ void CopyRun::CountCopiedSongs() {
 }
 
 void CopyRun::appendResult(const QString& line) {
+  if (hooks_.resultLine) hooks_.resultLine(line);
   log_.AppendLog(line);
   if (state_.AutoSyncActive) log_.AddSyncMessage(line);
 }

@@ -18,6 +18,15 @@ class SongGridModel;
 class StatusTotals;
 struct SongliftState;
 
+// Where the run stands, for a progress display that shows bytes and time left.
+struct CopyProgress {
+  int songsDone = 0;  // grid rows finished before the current one
+  int songsTotal = 0;
+  qint64 bytesDone = 0;  // of the checked songs, including the current file's bytes so far
+  qint64 bytesTotal = 0;
+  QString title;  // of the song being copied
+};
+
 // The window parts the run drives beyond the RunView hooks. Every member may be left empty.
 struct CopyRunHooks {
   // Manual mode: asks for the target folder; nothing when the user cancels.
@@ -27,7 +36,10 @@ struct CopyRunHooks {
   // The caption of the Copy button (manual mode) or of the synchronisation button (automatic mode).
   std::function<void(const QString&)> setCopyButtonCaption;
   std::function<void(const QString&)> setSyncButtonCaption;
-  // Empties the search field and chooses the All rows of the source and browse lists.
+  // Empties the search field; called before the grid is filled with the checked songs.
+  std::function<void()> clearSearch;
+  // Chooses "Library" in the source list and the All rows of the browse lists that are not
+  // already full; called once the grid shows the checked songs.
   std::function<void()> resetBrowsing;
   // Selects the grid row and scrolls it into view.
   std::function<void(int)> showGridRow;
@@ -35,6 +47,10 @@ struct CopyRunHooks {
   std::function<void(const QString&)> setFreeSpaceText;
   // Brings the log page to the front.
   std::function<void()> showLogPage;
+  // Called when a song starts and while its data is copied.
+  std::function<void(const CopyProgress&)> progress;
+  // Each line of the results blocks, before it goes to the log.
+  std::function<void(const QString&)> resultLine;
 };
 
 class CopyRun {
@@ -78,6 +94,7 @@ class CopyRun {
   CopyRunHooks hooks_;
   QString targetFolder_;
   qint64 remainingBytes_ = 0;
+  qint64 totalBytes_ = 0;
   int checkedCount_ = 0;
   bool quitRequested_ = false;
 };

@@ -91,11 +91,19 @@ void TestCliCopy::copiesEverySongOnceOnly() {
   QCOMPARE(r.exitCode, 0);
   QCOMPARE(filesBelow(target.path()),
            QStringList({"Band/Record/01 Song 1.mp3", "Band/Record/02 Song 2.mp3", "Band/Record/03 Song 3.mp3"}));
-  QVERIFY2(r.out.contains(u"Songs copied:                        3\nSongs with errors:                   0"),
-           qPrintable(r.out));
+  // The output is the results block alone; the log lines and the progress go to standard error,
+  // one plain line per song when it is not a terminal.
+  QCOMPARE(r.out.trimmed().split(u'\n'),
+           QStringList({"Copying results:", "----------------------------------------",
+                        "Songs copied:                        3", "Songs with errors:                   0",
+                        "----------------------------------------"}));
+  QVERIFY2(r.err.contains(u"Song 1 of 3, 0.0 of 0.0 MB: Song 1\n"), qPrintable(r.err));
+  QVERIFY(r.err.contains(u"Song 3 of 3"));
+  QVERIFY(!r.err.contains(u"\x1b"));
+  QVERIFY(r.err.contains(u"Started copying of 3 Songs to folder:"));
   // Nobody can answer the import question: it is printed and declined.
   QVERIFY(r.err.contains(u"iTunes Import: Would you like to import"));
-  QVERIFY(r.out.contains(u"Import in iTunes skipped."));
+  QVERIFY(r.err.contains(u"Import in iTunes skipped."));
 
   // A second run finds every copy in place and makes no new file.
   r = run({"copy", "--ipod", tree.iPod->root(), "--to", target.path(), "--all"});
@@ -127,7 +135,7 @@ void TestCliCopy::aMissingSongLeavesTheCopyIncomplete() {
   QTemporaryDir target;
   const Run r = run({"copy", "--ipod", tree.iPod->root(), "--to", target.path()});
   QCOMPARE(r.exitCode, 1);
-  QVERIFY(r.out.contains(
+  QVERIFY(r.err.contains(
       u"Title: Song 2,  Artist: Band,  Album: Record, File: S2.mp3\n--> Song does not exist as file on iPod."));
   QVERIFY(r.out.contains(u"Songs with errors:                   1"));
   QCOMPARE(filesBelow(target.path()).size(), 2);

@@ -349,6 +349,8 @@ void ManualPage::buildSongGridMenu() {
   connect(ElPopupMenu_songlist, &QMenu::aboutToHide, this, &ManualPage::ElPopupMenu_songlistEndPopup);
 }
 
+void ManualPage::clearSearchText() { search_->Button_Delete_SearchtextClick(); }
+
 void ManualPage::connectSearch() {
   connect(Edit_Search, &QLineEdit::textChanged, search_.get(), &Search::Edit_SearchChange);
   connect(search_.get(), &Search::textChanged, this, [this](const QString& text) {

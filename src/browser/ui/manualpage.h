@@ -62,6 +62,8 @@ class ManualPage : public QWidget, private iPodScanView {
   DisplayStateControl& displayState() { return display_; }
   iPodScan& scan() { return *scan_; }
   WindowRunView& runView();
+  // Empties the search field, as the "X" button does, without taking the keyboard focus.
+  void clearSearchText();
   // "Copy", which the copy command drives.
   QPushButton& copyButton() { return *Button_StartCopy; }
 

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 
+#include "browser/browser.h"
 #include "browser/songgridmodel.h"
 #include "browser/ui/manualpage.h"
 #include "browser/ui/windowrunview.h"
@@ -42,6 +43,11 @@ CopyCommand::CopyCommand(AppContext& app, Prompter& prompter, ManualPage& page,
     const QModelIndex index = view->model()->index(row, 0);
     view->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     view->scrollTo(index);
+  };
+  hooks.clearSearch = [this] { page_.clearSearchText(); };
+  hooks.resetBrowsing = [this] {
+    page_.browser().selectLibrary();
+    page_.browser().resetListsWhereNeeded();
   };
   hooks.setFreeSpaceText = std::move(setFreeSpaceText);
   hooks.showLogPage = std::move(showLogPage);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -93,6 +94,21 @@ class TestCopyCommand : public QObject {
     QVERIFY(findNamedChild<QToolButton>(window_.get(), "ElPopupButton_Scanipod")->isEnabled());
     QCOMPARE(findNamedChild<QTabWidget>(window_.get(), "ElPageControl_Main")->currentWidget(),
              findNamedChild<LogPage>(window_.get(), "ElTabSheet_Log"));
+  }
+
+  // The run starts from a clean view: a search that hides a checked song neither stays in the field
+  // nor keeps that song from being copied.
+  void runClearsTheSearchFirst() {
+    loadiPod(3);
+    auto* search = findNamedChild<QLineEdit>(window_.get(), "Edit_Search");
+    QTest::keyClicks(search, QStringLiteral("Song 1"));
+    check({1, 3});
+    prompter_->queueAnswers({false});
+    whenDialogShown(answerWithSavedFolder);
+    QTest::mouseClick(copyButton(), Qt::LeftButton);
+    QVERIFY(search->text().isEmpty());
+    QCOMPARE(readFile(copyOf(3)), songBytes(3));
+    QCOMPARE(app_->state.CopiedTotal, 2);
   }
 
   void cancelledDialogCopiesNothing() {
