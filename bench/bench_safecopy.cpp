@@ -5,9 +5,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 
 #include "platform/safecopy.h"
 
@@ -66,8 +68,53 @@ void BM_Cp(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * size);
 }
 
+// How long the window could go without its messages while one large file copies: the longest
+// stretch between two progress calls, the stretch after the last one (the closing flush and the
+// rename) included.
+void BM_LargeFileLongestPause(benchmark::State& state) {
+  const qint64 size = state.range(0);
+  const QString source = sourceFile(size);
+  double longest = 0, first = 0, between = 0, last = 0;
+  for (auto _ : state) {
+    QElapsedTimer sinceCall;
+    sinceCall.start();
+    bool called = false;
+    const auto stretch = [&] {
+      const double ms = double(sinceCall.nsecsElapsed()) / 1e6;
+      sinceCall.start();
+      return ms;
+    };
+    const bool ok = copyFileSafely(source, targetFile(), [&](qint64) {
+                      const double ms = stretch();
+                      (called ? between : first) = std::max(called ? between : first, ms);
+                      called = true;
+                      return true;
+                    }).copied();
+    last = std::max(last, stretch());
+    longest = std::max({first, between, last});
+    if (!ok) {
+      state.SkipWithError("copy failed");
+      break;
+    }
+    state.PauseTiming();
+    QFile::remove(targetFile());
+    state.ResumeTiming();
+  }
+  state.counters["longest_pause_ms"] = longest;
+  state.counters["before_first_ms"] = first;
+  state.counters["between_ms"] = between;
+  state.counters["after_last_ms"] = last;
+  state.SetBytesProcessed(state.iterations() * size);
+}
+
 }  // namespace
 
+BENCHMARK(BM_LargeFileLongestPause)
+    ->ArgName("bytes")
+    ->Arg(512 * 1024 * 1024)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_SafeCopy)
     ->ArgNames({"chunk", "bytes"})
     ->Args({64 * 1024, kSongBytes})

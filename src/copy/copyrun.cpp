@@ -3,6 +3,11 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QThreadPool>
+#include <atomic>
+#include <chrono>
+#include <future>
 
 #include "browser/displaystate.h"
 #include "browser/songgridmodel.h"
@@ -19,6 +24,9 @@
 #include "platform/safecopy.h"
 
 namespace {
+
+// Files up to this size are copied on the run's own thread (see CopyRun::copyData).
+constexpr qint64 kCopyHereBytes = 16 * 1024 * 1024;
 
 // Runs one stage of a song; anything unexpected inside it is logged as the stage's fixed line and
 // the song goes on with its next stage.
@@ -76,6 +84,7 @@ void CopyRun::RunCopy() {
   state_.ImportedSongCount = 0;
   remainingBytes_ = totals_.CheckedBytes();
   totalBytes_ = remainingBytes_;
+  targetDrive_.clear();
   naming_.resetCounts();
 
   log_.AppendLog(QString());
@@ -202,8 +211,8 @@ bool CopyRun::copyRow(int row, int rowCount) {
 
   bool stop = false;
   guarded(log_, catalogue_.text(Msg::CopyExceptionSpace), [&] {
-    const std::optional<DriveSpace> space = driveSpaceOf(target);
-    if (space && space->freeBytes < song.Size) {
+    const std::optional<qint64> free = freeBytesOf(target);
+    if (free && *free < song.Size) {
       if (prompter_.askYesNo(catalogue_.text(Msg::CopyNotEnoughSpace), catalogue_.text(Msg::CaptionContinue),
                              MessageIcon::Question)) {
         log_.AppendLog(catalogue_.text(Msg::CopyUserContinuedWithoutSpace));
@@ -219,10 +228,8 @@ bool CopyRun::copyRow(int row, int rowCount) {
   bool copied = false;
   guarded(log_, catalogue_.text(Msg::CopyExceptionCopy), [&] {
     const qint64 doneBefore = totalBytes_ - remainingBytes_ - song.Size;
-    const SafeCopyResult result = copyFileSafely(song.iPodFile, target, [&](qint64 bytes) {
+    const SafeCopyResult result = copyData(song.iPodFile, target, [&](qint64 bytes) {
       if (hooks_.progress) hooks_.progress({row, rowCount, doneBefore + bytes, totalBytes_, song.Title});
-      if (view_.pumpMessages()) quitRequested_ = true;
-      return !quitRequested_;
     });
     switch (result.status) {
       case SafeCopyStatus::Copied:
@@ -258,6 +265,47 @@ bool CopyRun::copyRow(int row, int rowCount) {
   return true;
 }
 
+SafeCopyResult CopyRun::copyData(const QString& source, const QString& target,
+                                 const std::function<void(qint64)>& showBytes) {
+  // A song of usual size is copied here, letting messages through after every chunk; its closing
+  // flush is short. A large file, and above all the flush that makes it durable, can take seconds:
+  // its bytes move on a pooled thread while this one keeps the window answering. The run still
+  // waits for each file before it goes on, so its order, messages and cancel points stay as they are.
+  if (QFileInfo(source).size() <= kCopyHereBytes) {
+    return copyFileSafely(source, target, [&](qint64 bytes) {
+      showBytes(bytes);
+      if (view_.pumpMessages()) quitRequested_ = true;
+      return !quitRequested_;
+    });
+  }
+  std::atomic<qint64> bytesDone{0};
+  std::atomic<bool> stop{false};
+  std::promise<SafeCopyResult> result;
+  std::future<SafeCopyResult> copying = result.get_future();
+  QThreadPool::globalInstance()->start([source, target, &bytesDone, &stop, &result] {
+    try {
+      result.set_value(copyFileSafely(source, target, [&](qint64 bytes) {
+        bytesDone.store(bytes, std::memory_order_relaxed);
+        return !stop.load(std::memory_order_relaxed);
+      }));
+    } catch (...) {
+      result.set_exception(std::current_exception());
+    }
+  });
+  // Whatever happens here, the copy is told to stop and waited for before its state goes.
+  const auto stopCopying = qScopeGuard([&] {
+    stop = true;
+    if (copying.valid()) copying.wait();
+  });
+  while (copying.wait_for(std::chrono::milliseconds(15)) != std::future_status::ready) {
+    showBytes(bytesDone.load(std::memory_order_relaxed));
+    if (view_.pumpMessages()) quitRequested_ = true;
+    if (quitRequested_) stop = true;
+  }
+  showBytes(bytesDone.load(std::memory_order_relaxed));
+  return copying.get();
+}
+
 bool CopyRun::askCancel() {
   const QString question = catalogue_.text(Msg::CopyReallyCancel);
   if (prompter_.askYesNo(question, question, MessageIcon::Question)) {
@@ -285,9 +333,13 @@ void CopyRun::markCopied(int row) {
 
 void CopyRun::showFreeSpace() {
   if (!hooks_.setFreeSpaceText) return;
-  const std::optional<DriveSpace> space = driveSpaceOf(targetFolder_);
-  const qint64 free = space ? space->freeBytes : 0;
-  const QString drive = space ? space->root : targetFolder_;
+  // The volume's root stays the same for the whole run; only the free bytes are asked each time.
+  if (targetDrive_.isEmpty()) {
+    const std::optional<DriveSpace> space = driveSpaceOf(targetFolder_);
+    targetDrive_ = space ? space->root : targetFolder_;
+  }
+  const qint64 free = freeBytesOf(targetFolder_).value_or(0);
+  const QString& drive = targetDrive_;
   hooks_.setFreeSpaceText(catalogue_.format(Msg::StatusFreeOnDrive, {QString::number(wholeMegabytes(free)), drive}));
 }
 

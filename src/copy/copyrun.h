@@ -16,6 +16,7 @@ class Prompter;
 class RunView;
 class SongGridModel;
 class StatusTotals;
+struct SafeCopyResult;
 struct SongliftState;
 
 // Where the run stands, for a progress display that shows bytes and time left.
@@ -74,6 +75,8 @@ class CopyRun {
   // One grid row; false when the loop must end.
   bool copyRow(int row, int rowCount);
   bool askCancel();
+  // Copies one file safely while letting window messages through; showBytes gets the bytes done.
+  SafeCopyResult copyData(const QString& source, const QString& target, const std::function<void(qint64)>& showBytes);
   void copyFailed(int songIndex, const QString& reason);
   void markCopied(int row);
   void showFreeSpace();
@@ -93,6 +96,7 @@ class CopyRun {
   NamingScheme& naming_;
   CopyRunHooks hooks_;
   QString targetFolder_;
+  QString targetDrive_;  // the target volume's root, found once per run
   qint64 remainingBytes_ = 0;
   qint64 totalBytes_ = 0;
   int checkedCount_ = 0;

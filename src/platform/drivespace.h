@@ -14,5 +14,9 @@ struct DriveSpace {
 // Nothing when folder is empty or no volume can be examined.
 std::optional<DriveSpace> driveSpaceOf(const QString& folder);
 
+// The free bytes alone, as driveSpaceOf gives them but without finding the volume's root: cheap
+// enough to ask before every song of a run.
+std::optional<qint64> freeBytesOf(const QString& folder);
+
 // Free bytes in whole megabytes (bytes / 1024 / 1024), as the status bar shows them.
 inline qint64 wholeMegabytes(qint64 bytes) { return bytes / 1024 / 1024; }

@@ -96,6 +96,22 @@ int reserve(int fd, qint64 size) {
   return errno == ENOSPC || errno == EDQUOT || errno == EFBIG ? errno : 0;
 }
 
+// The copy must reach the disk before it takes its final name. Each chunk is handed to the disk as
+// soon as it is written, and the chunk before it is waited for: the final flush then has almost
+// nothing left to do, so no single step of a large file keeps the window from answering for
+// longer than one chunk takes, and the dirty pages of one file never pile up in memory.
+// Errors here are not lost: the closing fsync reports them.
+void startWriteBack(int fd, qint64 offset, qint64 length, qint64 previousLength) {
+  ::sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE);
+  if (previousLength > 0)
+    ::sync_file_range(fd, offset - previousLength, previousLength,
+                      SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+}
+
+bool kernelCopyUnavailable(int error) {
+  return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == EBADF;
+}
+
 bool refusesNoReplaceRename(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
 
 void syncFolder(const QByteArray& folder) {
@@ -135,16 +151,34 @@ SafeCopyResult copyFileSafely(const QString& source, const QString& target, cons
   if (const int error = createTemporary(folder, temporary)) return failed(error);
   if (const int error = reserve(temporary.fd.get(), sourceInfo.st_size)) return failed(error);
 
-  std::vector<char> buffer(static_cast<size_t>(qMax<qint64>(chunkBytes, 4096)));
+  const qint64 chunk = qMax<qint64>(chunkBytes, 4096);
+  std::vector<char> buffer;
+  // The kernel copies between the files without bringing the bytes up to the program; where it
+  // cannot (another kind of file system, an old kernel) the bytes are read and written.
+  bool inKernel = true;
   qint64 done = 0;
+  qint64 previous = 0;
   for (;;) {
-    const ssize_t got = ::read(in.get(), buffer.data(), buffer.size());
+    ssize_t got = 0;
+    if (inKernel) {
+      got = ::copy_file_range(in.get(), nullptr, temporary.fd.get(), nullptr, static_cast<size_t>(chunk), 0);
+      if (got < 0 && done == 0 && kernelCopyUnavailable(errno)) {
+        inKernel = false;
+        continue;
+      }
+    } else {
+      if (buffer.empty()) buffer.resize(static_cast<size_t>(chunk));
+      got = ::read(in.get(), buffer.data(), buffer.size());
+      if (got > 0)
+        if (const int error = writeAll(temporary.fd.get(), buffer.data(), got)) return failed(error);
+    }
     if (got < 0) {
       if (errno == EINTR) continue;
       return failed(errno);
     }
     if (got == 0) break;
-    if (const int error = writeAll(temporary.fd.get(), buffer.data(), got)) return failed(error);
+    startWriteBack(temporary.fd.get(), done, got, previous);
+    previous = got;
     done += got;
     if (progress && !progress(done)) return ended(SafeCopyStatus::Cancelled);
   }

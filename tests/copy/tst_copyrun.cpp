@@ -115,6 +115,7 @@ class TestCopyRun : public QObject {
   void failingSongsAreCountedAndTheRunGoesOn();
   void cancelQuestion_data();
   void cancelQuestion();
+  void largeSongIsCopiedBesideTheWindow();
   void quittingEndsTheRun_data();
   void quittingEndsTheRun();
   void refusedTargetFolderChangesNothing();
@@ -235,16 +236,32 @@ void TestCopyRun::cancelQuestion() {
   QVERIFY(containsInOrder(log, f.summary(copied, 0)));
 }
 
+void TestCopyRun::largeSongIsCopiedBesideTheWindow() {
+  CopyFixture f(1, 20 * 1024 * 1024);
+  f.check({1});
+  f.harness.prompter.queueAnswers({false});
+  const int pumpsBefore = f.harness.view.pumps;
+  f.run->RunCopy();
+  QCOMPARE(readFile(f.copyOf(1)), readFile(f.musicFile(1)));
+  QCOMPARE(QFileInfo(f.copyOf(1)).lastModified(), QFileInfo(f.musicFile(1)).lastModified());
+  QVERIFY(f.harness.state.iPodSongs[0].Copied);
+  QVERIFY(f.harness.view.pumps > pumpsBefore);
+}
+
 void TestCopyRun::quittingEndsTheRun_data() {
   QTest::addColumn<int>("quitFromPump");
-  QTest::newRow("before the first song") << 1;
+  QTest::addColumn<int>("songBytes");
+  QTest::newRow("before the first song") << 1 << 1000;
   // The fourth message pump of a song runs inside its copy.
-  QTest::newRow("while the first song is copied") << 4;
+  QTest::newRow("while the first song is copied") << 4 << 1000;
+  // A large file is copied on another thread while the run keeps letting messages through.
+  QTest::newRow("while a large song is copied beside the window") << 4 << 64 * 1024 * 1024;
 }
 
 void TestCopyRun::quittingEndsTheRun() {
   QFETCH(int, quitFromPump);
-  CopyFixture f(2);
+  QFETCH(int, songBytes);
+  CopyFixture f(2, songBytes);
   f.check({1, 2});
   f.harness.view.quitFromPump = quitFromPump;
   f.run->RunCopy();
