@@ -23,6 +23,7 @@ constexpr int kExitUsage = 2;
 QString usage() {
   return QStringLiteral(
       "Usage: songlift-cli COMMAND [ARGUMENTS]\n"
+      "Read an iPod's song database and copy its music to the computer; no window needed.\n"
       "\n"
       "Commands:\n"
       "  dump PATH    Load an iPod database and print its songs and playlists as JSON Lines.\n"
@@ -31,6 +32,12 @@ QString usage() {
       "               Copy every song (--all, the default) or the songs of the named\n"
       "               playlists from the iPod at ROOT (else the first iPod found) into\n"
       "               FOLDER, named as the settings say; prints the run's log lines.\n"
+      "\n"
+      "Files:\n"
+      "  The settings and the log are songlift4.ini and songlift4.log in ~/.config/Songlift4/\n"
+      "  (in $XDG_CONFIG_HOME/Songlift4/ where that is set), shared with the window program\n"
+      "  songlift. copy names folders and files as the settings say; every command adds its\n"
+      "  lines to the log.\n"
       "\n"
       "Options:\n"
       "  --help       Show this text.\n"
