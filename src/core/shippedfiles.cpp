@@ -13,6 +13,8 @@ QString withSlash(const QString& folder) { return QDir::cleanPath(folder) + QLat
 
 QString installedShippedFolderFromProgram() { return QStringLiteral(SONGLIFT_SHIPPED_FOLDER_FROM_PROGRAM); }
 
+QString installedDesktopEntryName() { return QStringLiteral(SONGLIFT_DESKTOP_ENTRY_NAME); }
+
 QString helpFileName(const QString& executablePath) {
   return QFileInfo(executablePath).completeBaseName() + kHelpFileExtension;
 }

@@ -20,6 +20,10 @@ QString findShippedFolder(const QString& executablePath, const QString& dataFold
 // findShippedFolder with the data folder of this build's install layout.
 QString findShippedFolder(const QString& executablePath);
 
+// The name of the menu entry an install adds, without ".desktop". The desktop pairs the window with
+// that entry, and so with its icon, by this name.
+QString installedDesktopEntryName();
+
 // The help file's name for the executable at executablePath: its name with the last extension
 // replaced by ".html".
 QString helpFileName(const QString& executablePath);

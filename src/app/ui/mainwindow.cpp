@@ -23,6 +23,7 @@
 #include "copy/ui/copycommand.h"
 #include "core/appcontext.h"
 #include "core/datetimetext.h"
+#include "core/shippedfiles.h"
 #include "platform/drivespace.h"
 #include "platform/prompter.h"
 
@@ -166,6 +167,8 @@ void MainWindow::SetWindowTexts() {
 }
 
 void MainWindow::start() {
+  // Set before the window shows: the desktop then finds the installed menu entry and its icon.
+  QGuiApplication::setDesktopFileName(installedDesktopEntryName());
   checkHelpFile();
   show();
   appendStartLines();
