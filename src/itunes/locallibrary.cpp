@@ -48,7 +48,12 @@ LocalLibrary::LocalLibrary(const QString& musicFolder) {
   makeFolder(mediaFolder_);
   store_ = std::make_unique<LocalStore>(storePath());
   // The discovery of the media folder reads the mirror, so a new library gets one at once.
-  if (!QFileInfo::exists(mirrorPath())) writeMirror();
+  if (!QFileInfo::exists(mirrorPath())) {
+    writeMirror();
+  } else if (store_->mirroredChangeCount() != store_->changeCount()) {
+    // A process died between a change and the mirror; this batch's mirror catches up.
+    changed();
+  }
 }
 
 LocalLibrary::~LocalLibrary() {

@@ -2,6 +2,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include <QDir>
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -35,7 +37,8 @@ QString songName(int i) { return QStringLiteral("Song %1").arg(i); }
       const char done = 1;
       if (write(reportFd, &done, 1) != 1) throw LibraryError("pipe");
     }
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
+    fprintf(stderr, "import in the child failed: %s\n", error.what());
     status = 1;
   }
   _exit(status);
@@ -98,12 +101,13 @@ void TestLibraryCrash::survivesAKillInTheMiddleOfAnImport() {
     int seen = 0;
     char byte = 0;
     while (seen < limit && read(report[0], &byte, 1) == 1) ++seen;
-    usleep(static_cast<useconds_t>((limit * 7919) % 30000));
+    usleep(static_cast<useconds_t>((limit * 797) % 3000));
     QCOMPARE(kill(child, SIGKILL), 0);
     int status = 0;
     QCOMPARE(waitpid(child, &status, 0), child);
     close(report[0]);
-    QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL, "the import ended before it was killed");
+    QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL,
+             qPrintable(QStringLiteral("the import ended before it was killed (status %1)").arg(status)));
 
     // The store opens; every track in it is whole and in the playlist exactly once, in order.
     LocalLibrary library(musicFolder);

@@ -49,6 +49,7 @@ class TestLibraryMirror : public QObject {
   void namesTheMediaFolderForTheDiscovery();
   void isWrittenOncePerBatch();
   void reportsAMirrorThatCannotBeWritten();
+  void catchesUpAfterAMissedWrite();
 
  private:
   QString songPath(const QString& name) const { return dir_->filePath(QStringLiteral("songs/") + name); }
@@ -278,6 +279,30 @@ void TestLibraryMirror::reportsAMirrorThatCannotBeWritten() {
   }
   // The store keeps the track all the same.
   QCOMPARE(library.trackCount(library.libraryPlaylist()), 1);
+}
+
+void TestLibraryMirror::catchesUpAfterAMissedWrite() {
+  const QString musicFolder = dir_->filePath(QStringLiteral("Music"));
+  const QString path = songPath(QStringLiteral("1.mp3"));
+  QVERIFY(writeTaggedAudioFile(path, AudioTags{QStringLiteral("One")}, 500) > 0);
+  QString mirror;
+  {
+    LocalLibrary library(musicFolder);
+    mirror = library.mirrorPath();
+    QVERIFY(QFile::remove(mirror));
+    QVERIFY(QDir().mkpath(mirror + QStringLiteral("/inside")));
+    addOne(library, library.libraryPlaylist(), path);
+  }
+  // The batch's mirror was lost; an old one is back in its place.
+  QVERIFY(QDir(mirror).removeRecursively());
+  const QByteArray old = "old mirror";
+  QVERIFY(overwrite(mirror, old));
+  { LocalLibrary unchanged(musicFolder); }
+  QVERIFY(readAll(mirror).contains("<string>One</string>"));
+  // Caught up, the next batch without changes leaves it alone.
+  QVERIFY(overwrite(mirror, old));
+  { LocalLibrary unchanged(musicFolder); }
+  QCOMPARE(readAll(mirror), old);
 }
 
 QTEST_GUILESS_MAIN(TestLibraryMirror)
