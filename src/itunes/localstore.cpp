@@ -260,6 +260,20 @@ std::optional<StoredTrack> LocalStore::track(LibraryTrackId id) {
   return result;
 }
 
+QVector<StoredTrack> LocalStore::tracks(const QVector<LibraryTrackId>& ids) {
+  // One read transaction for the lot: each statement outside one would take and drop the store's
+  // locks on its own.
+  SqliteTransaction snapshot(db_, SqliteTransaction::Read);
+  QVector<StoredTrack> result;
+  result.reserve(ids.size());
+  SqliteStatement& statement = statements_->track;
+  for (const LibraryTrackId id : ids) {
+    if (statement.bind(1, id).step()) result.append(readTrack(statement));
+    statement.reset();
+  }
+  return result;
+}
+
 void LocalStore::forEachTrack(const std::function<void(const StoredTrack&)>& visit) {
   SqliteStatement& statement = statements_->everyTrack;
   try {

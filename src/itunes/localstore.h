@@ -70,6 +70,8 @@ class LocalStore {
 
   std::optional<LibraryTrackId> trackAtLocation(const QString& location);
   std::optional<StoredTrack> track(LibraryTrackId id);
+  // The tracks of those ids that the store holds, in the order asked, from one state of the store.
+  QVector<StoredTrack> tracks(const QVector<LibraryTrackId>& ids);
   // Calls visit for every track in the order added.
   void forEachTrack(const std::function<void(const StoredTrack&)>& visit);
 
