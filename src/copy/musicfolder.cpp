@@ -110,9 +110,16 @@ QString ReadMusicFolderValue(const QString& path, MusicFolderForm form) {
   return folder;
 }
 
+QString LibraryDescriptionFile(const QString& myMusicFolder, MusicFolderForm form) {
+  if (myMusicFolder.isEmpty()) return {};
+  const QString relative = form == MusicFolderForm::Windows ? QStringLiteral("iTunes/iTunes Music Library.xml")
+                                                            : QStringLiteral("Songlift Library/Songlift Library.xml");
+  return QDir(myMusicFolder).filePath(relative);
+}
+
 QString FindiTunesMusicFolder(const QString& myMusicFolder, MusicFolderForm form) {
   if (myMusicFolder.isEmpty()) return {};
-  const QString libraryFile = QDir(myMusicFolder).filePath(QStringLiteral("iTunes/iTunes Music Library.xml"));
+  const QString libraryFile = LibraryDescriptionFile(myMusicFolder, form);
   if (!QFile::exists(libraryFile)) return {};
   return ReadMusicFolderValue(libraryFile, form);
 }
