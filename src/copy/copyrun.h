@@ -10,6 +10,7 @@
 
 class Catalogue;
 class DisplayStateControl;
+class LibraryImport;
 class Log;
 class NamingScheme;
 class Prompter;
@@ -39,9 +40,11 @@ struct CopyRunHooks {
 
 class CopyRun {
  public:
+  // import hands the copies to the music library when the user agrees (manual mode); its connection
+  // is released at the end of every run. Without it the library counts as not reachable.
   CopyRun(SongliftState& state, const Catalogue& catalogue, Log& log, Prompter& prompter, RunView& view,
           SongGridModel& grid, StatusTotals& totals, DisplayStateControl& display, NamingScheme& naming,
-          CopyRunHooks hooks = {});
+          CopyRunHooks hooks = {}, LibraryImport* import = nullptr);
 
   // The whole run, manual or automatic after state.AutoSyncActive.
   void RunCopy();
@@ -76,6 +79,7 @@ class CopyRun {
   DisplayStateControl& display_;
   NamingScheme& naming_;
   CopyRunHooks hooks_;
+  LibraryImport* import_;
   QString targetFolder_;
   qint64 remainingBytes_ = 0;
   int checkedCount_ = 0;
