@@ -54,10 +54,12 @@ SyncButtons::SyncButtons(AppContext& app, Prompter& prompter, ManualPage& manual
   copyHooks.setFreeSpaceText = std::move(setFreeSpaceText);
   copy_ = std::make_unique<CopyRun>(app.state, app.catalogue, app.log, prompter, view, grid, manualPage.statusTotals(),
                                     manualPage.displayState(), *naming_, copyHooks);
-  import_ = std::make_unique<LibraryImport>(
-      app.state, app.catalogue, app.log, prompter, view, library, app.settings.values(), *volumes,
-      app.info.playlistNameStem,
-      ImportHooks{.setSyncButtonCaption = setCaption, .bringToFront = std::move(bringToFront)});
+  ImportHooks importHooks;
+  importHooks.setSyncButtonCaption = setCaption;
+  importHooks.bringToFront = std::move(bringToFront);
+  import_ =
+      std::make_unique<LibraryImport>(app.state, app.catalogue, app.log, prompter, view, library, app.settings.values(),
+                                      *volumes, app.info.playlistNameStem, std::move(importHooks));
   snapshot_ = std::make_unique<LibrarySnapshot>(app.state, app.catalogue, app.log, prompter, view, library, grid);
   loader_ = std::make_unique<iPodLibraryLoader>(app.state, app.catalogue, app.log, prompter, view);
   sync_ = std::make_unique<AutoSync>(AutoSyncParts{.state = app.state,
