@@ -59,6 +59,18 @@ class TestSyncButtons : public QObject {
     QVERIFY(!app_->state.AutoSyncActive);
   }
 
+  void theFirstiPodTheScanListsIsSynchronised() {
+    const QString second = addiPod(1, QStringLiteral("B IPOD"));
+    const QString first = addiPod(2, QStringLiteral("A IPOD"));
+    QVERIFY(!first.isEmpty() && !second.isEmpty());
+    startWindow();
+    QTest::mouseClick(syncButton(), Qt::LeftButton);
+    const QStringList narration = app_->log.syncMessages();
+    QVERIFY(narration.contains(QStringLiteral(" iPod found as drive ") + first + u':'));
+    QVERIFY(narration.contains(QStringLiteral(" Found 2 songs on the iPod.")));
+    QCOMPARE(app_->state.iPodDrive, first);
+  }
+
   void theCaptionDecidesWhatAClickDoes_data() {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<bool>("copyCancel");
@@ -108,8 +120,8 @@ class TestSyncButtons : public QObject {
 
  private:
   // A removable volume holding an iPod with count tagged songs, set to be managed by hand.
-  QString addiPod(int count) {
-    const QString root = volumes_->addVolume(QStringLiteral("IPOD"), VolumeKind::Removable, QStringLiteral("IPOD"));
+  QString addiPod(int count, const QString& name = QStringLiteral("IPOD")) {
+    const QString root = volumes_->addVolume(name, VolumeKind::Removable, name);
     if (writeTaggediPod(root, count).size() != count || !writeAutoUpdateSetting(root, false)) return {};
     return root;
   }
