@@ -29,6 +29,27 @@ void makeFolder(const QString& folder) {
   }
 }
 
+LibraryTrack libraryTrackOf(const StoredTrack& stored) {
+  LibraryTrack track;
+  track.id = stored.id;
+  track.kind = TrackKindFile;
+  track.name = stored.name;
+  track.artist = stored.artist;
+  track.album = stored.album;
+  track.trackNumber = stored.trackNumber;
+  track.discNumber = stored.discNumber;
+  track.year = stored.year;
+  track.genre = stored.genre;
+  track.comment = stored.comment;
+  track.location = stored.location;
+  track.size = stored.size;
+  track.time = trackTimeText(stored.totalTimeMs);
+  track.playedCount = stored.playCount;
+  track.composer = stored.composer;
+  track.bitRate = stored.bitRate;
+  return track;
+}
+
 }  // namespace
 
 QString trackTimeText(qint64 milliseconds) {
@@ -48,7 +69,12 @@ LocalLibrary::LocalLibrary(const QString& musicFolder) {
   makeFolder(mediaFolder_);
   store_ = std::make_unique<LocalStore>(storePath());
   // The discovery of the media folder reads the mirror, so a new library gets one at once.
-  if (!QFileInfo::exists(mirrorPath())) writeMirror();
+  if (!QFileInfo::exists(mirrorPath())) {
+    writeMirror();
+  } else if (store_->mirroredChangeCount() != store_->changeCount()) {
+    // A process died between a change and the mirror; this batch's mirror catches up.
+    changed();
+  }
 }
 
 LocalLibrary::~LocalLibrary() {
@@ -99,12 +125,14 @@ void LocalLibrary::requirePlaylist(LibraryPlaylistId playlist) {
   if (!store_->playlist(playlist)) fail(QStringLiteral("The library has no playlist %1").arg(playlist));
 }
 
-const QVector<LibraryTrackId>& LocalLibrary::members(LibraryPlaylistId playlist) {
-  // Another program may have changed the store since the members were read.
-  const qint64 version = store_->dataVersion();
-  if (version != membersVersion_) {
-    members_.clear();
-    membersVersion_ = version;
+const QVector<LibraryTrackId>& LocalLibrary::members(LibraryPlaylistId playlist, bool checkOthers) {
+  if (checkOthers || membersVersion_ < 0) {
+    const qint64 version = store_->dataVersion();
+    if (version != membersVersion_) {
+      members_.clear();
+      block_.clear();
+      membersVersion_ = version;
+    }
   }
   auto found = members_.find(playlist);
   if (found == members_.end()) {
@@ -114,32 +142,33 @@ const QVector<LibraryTrackId>& LocalLibrary::members(LibraryPlaylistId playlist)
   return *found;
 }
 
-int LocalLibrary::trackCount(LibraryPlaylistId playlist) { return static_cast<int>(members(playlist).size()); }
+int LocalLibrary::trackCount(LibraryPlaylistId playlist) { return static_cast<int>(members(playlist, true).size()); }
+
+void LocalLibrary::loadBlock(LibraryPlaylistId playlist, const QVector<LibraryTrackId>& ids, qsizetype index) {
+  constexpr qsizetype kBlockTracks = 512;
+  block_.clear();
+  blockPlaylist_ = playlist;
+  blockStart_ = index - index % kBlockTracks;
+  const QVector<LibraryTrackId> wanted = ids.mid(blockStart_, kBlockTracks);
+  const QVector<StoredTrack> stored = store_->tracks(wanted);
+  if (stored.size() != wanted.size()) {
+    block_.clear();
+    fail(QStringLiteral("A track of playlist %1 is missing from the library").arg(playlist));
+  }
+  block_.reserve(stored.size());
+  for (const StoredTrack& track : stored) block_.append(libraryTrackOf(track));
+}
 
 LibraryTrack LocalLibrary::trackAt(LibraryPlaylistId playlist, int index) {
-  const QVector<LibraryTrackId>& ids = members(playlist);
+  const QVector<LibraryTrackId>& ids = members(playlist, false);
   if (index < 1 || index > ids.size()) {
     fail(QStringLiteral("Playlist %1 has no track %2; it holds %3").arg(playlist).arg(index).arg(ids.size()));
   }
-  const StoredTrack stored = storedTrack(ids[index - 1]);
-  LibraryTrack track;
-  track.id = stored.id;
-  track.kind = TrackKindFile;
-  track.name = stored.name;
-  track.artist = stored.artist;
-  track.album = stored.album;
-  track.trackNumber = stored.trackNumber;
-  track.discNumber = stored.discNumber;
-  track.year = stored.year;
-  track.genre = stored.genre;
-  track.comment = stored.comment;
-  track.location = stored.location;
-  track.size = stored.size;
-  track.time = trackTimeText(stored.totalTimeMs);
-  track.playedCount = stored.playCount;
-  track.composer = stored.composer;
-  track.bitRate = stored.bitRate;
-  return track;
+  const qsizetype at = index - 1;
+  if (block_.isEmpty() || blockPlaylist_ != playlist || at < blockStart_ || at >= blockStart_ + block_.size()) {
+    loadBlock(playlist, ids, at);
+  }
+  return block_[at - blockStart_];
 }
 
 StoredTrack LocalLibrary::storedTrack(LibraryTrackId track) {
@@ -165,8 +194,15 @@ std::unique_ptr<LibraryAddStatus> LocalLibrary::addFile(LibraryPlaylistId playli
     track->location = location;
     track->dateAdded = QDateTime::currentDateTimeUtc();
   }
+  const bool known = track->id != 0;
   const LibraryTrackId id = store_->addTrack(*track, playlist);
-  members_.clear();
+  // The lists read so far grow as the store did; nothing before their ends moves.
+  if (!known) {
+    if (auto all = members_.find(store_->libraryPlaylist()); all != members_.end()) all->append(id);
+  }
+  if (playlist != store_->libraryPlaylist()) {
+    if (auto list = members_.find(playlist); list != members_.end()) list->append(id);
+  }
   changed();
   return std::make_unique<FinishedAddStatus>(QList<LibraryTrackId>{id});
 }
@@ -180,6 +216,9 @@ void LocalLibrary::setRating(LibraryTrackId track, int rating) {
 void LocalLibrary::setPlayedCount(LibraryTrackId track, int count) {
   if (count < 0) fail(QStringLiteral("A play count of %1 is below zero").arg(count));
   if (!store_->setPlayCount(track, count)) fail(QStringLiteral("The library has no track %1").arg(track));
+  for (LibraryTrack& read : block_) {
+    if (read.id == track) read.playedCount = count;
+  }
   changed();
 }
 

@@ -5,6 +5,7 @@
 // batch, when the library object goes away after changes.
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QVector>
 #include <memory>
@@ -57,17 +58,27 @@ class LocalLibrary : public MusicLibrary {
   void setPlayedDate(LibraryTrackId track, const QDateTime& when) override;
 
  private:
-  const QVector<LibraryTrackId>& members(LibraryPlaylistId playlist);
+  // The playlist's members; checkOthers first drops what was read before another program changed
+  // the store.
+  const QVector<LibraryTrackId>& members(LibraryPlaylistId playlist, bool checkOthers);
   void requirePlaylist(LibraryPlaylistId playlist);
   void changed();
+  // Reads the tracks around position index (from 0) of ids into block_, in one read of the store.
+  void loadBlock(LibraryPlaylistId playlist, const QVector<LibraryTrackId>& ids, qsizetype index);
 
   QString libraryFolder_;
   QString mediaFolder_;
   std::unique_ptr<LocalStore> store_;
   bool changed_ = false;
-  // The members of the playlists read so far, valid while the store's data version stays.
+  // The members of the playlists read so far, kept up to date with this object's own changes and
+  // read again when trackCount finds that another program changed the store.
   QHash<LibraryPlaylistId, QVector<LibraryTrackId>> members_;
   qint64 membersVersion_ = -1;
+  // The tracks of a run of positions of one playlist: a walk over a playlist reads the store once
+  // per run instead of once per track, with the memory of one run.
+  LibraryPlaylistId blockPlaylist_ = 0;
+  qsizetype blockStart_ = 0;
+  QVector<LibraryTrack> block_;
 };
 
 // Playing time as players show it: "m:ss", or "h:mm:ss" from one hour on.

@@ -6,6 +6,7 @@
 
 #include "buildversion.h"
 #include "itunes/localstore.h"
+#include "itunes/sqlitestatement.h"
 #include "platform/atomicfile.h"
 
 namespace {
@@ -195,7 +196,15 @@ QByteArray buildLibraryMirror(LocalStore& store, const QString& mediaFolder) {
 }
 
 void writeLibraryMirror(LocalStore& store, const QString& path, const QString& mediaFolder) {
-  if (!replaceFileAtomically(path, buildLibraryMirror(store, mediaFolder))) {
+  QByteArray bytes;
+  qint64 changes = 0;
+  {
+    const auto snapshot = store.readTransaction();
+    changes = store.changeCount();
+    bytes = buildLibraryMirror(store, mediaFolder);
+  }
+  if (!replaceFileAtomically(path, bytes)) {
     throw LibraryError(QStringLiteral("The library file \"%1\" cannot be written").arg(path).toStdString());
   }
+  store.setMirroredChangeCount(changes);
 }

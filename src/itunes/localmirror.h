@@ -22,6 +22,7 @@ QByteArray xmlText(const QString& text);
 // "Music Folder".
 QByteArray buildLibraryMirror(LocalStore& store, const QString& mediaFolder);
 
-// Builds the mirror and puts it at path in one step: a reader sees the old file or the new one,
-// never a part. Throws LibraryError when it cannot be written.
+// Builds the mirror from one state of the store and puts it at path in one step: a reader sees the
+// old file or the new one, never a part. Records in the store which changes the mirror shows.
+// Throws LibraryError when it cannot be written.
 void writeLibraryMirror(LocalStore& store, const QString& path, const QString& mediaFolder);

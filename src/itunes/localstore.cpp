@@ -44,7 +44,10 @@ struct LocalStore::Statements {
                      "(SELECT COALESCE(MAX(position), 0) + 1 FROM playlist_items WHERE playlist_id = ?1), ?2)"),
         setRating(db, "UPDATE tracks SET rating = ?2 WHERE id = ?1"),
         setPlayCount(db, "UPDATE tracks SET play_count = ?2 WHERE id = ?1"),
-        setPlayedDate(db, "UPDATE tracks SET played_date_ms = ?2 WHERE id = ?1") {}
+        setPlayedDate(db, "UPDATE tracks SET played_date_ms = ?2 WHERE id = ?1"),
+        metaValue(db, "SELECT value FROM meta WHERE key = ?1"),
+        countChange(db, "UPDATE meta SET value = value + 1 WHERE key = 'changes'"),
+        setMirrored(db, "UPDATE meta SET value = MAX(value, ?1) WHERE key = 'mirrored'") {}
 
   SqliteStatement dataVersion;
   SqliteStatement playlists;
@@ -60,6 +63,9 @@ struct LocalStore::Statements {
   SqliteStatement setRating;
   SqliteStatement setPlayCount;
   SqliteStatement setPlayedDate;
+  SqliteStatement metaValue;
+  SqliteStatement countChange;
+  SqliteStatement setMirrored;
 };
 
 LocalStore::LocalStore(const QString& path) : path_(path) {
@@ -122,6 +128,7 @@ void LocalStore::createSchema() {
     SqliteStatement id(db_, "INSERT INTO meta (key, value) VALUES ('persistent_id', ?1)");
     id.bind(1, static_cast<qint64>(QRandomGenerator::system()->generate64())).run();
   }
+  sqliteExecute(db_, "INSERT OR IGNORE INTO meta (key, value) VALUES ('changes', 0), ('mirrored', 0)");
   SqliteStatement id(db_, "SELECT value FROM meta WHERE key = 'persistent_id'");
   if (!id.step()) throw LibraryError("it has no library identity");
   persistentId_ = static_cast<quint64>(id.integer(0));
@@ -131,6 +138,26 @@ void LocalStore::createSchema() {
   libraryPlaylist_ = library.integer(0);
   library.reset();
   transaction.commit();
+}
+
+qint64 LocalStore::metaValue(const char* key) {
+  SqliteStatement& statement = statements_->metaValue;
+  statement.bind(1, QString::fromLatin1(key));
+  const qint64 value = statement.step() ? statement.integer(0) : 0;
+  statement.reset();
+  return value;
+}
+
+qint64 LocalStore::changeCount() { return metaValue("changes"); }
+
+qint64 LocalStore::mirroredChangeCount() { return metaValue("mirrored"); }
+
+void LocalStore::setMirroredChangeCount(qint64 count) { statements_->setMirrored.bind(1, count).run(); }
+
+void LocalStore::countChange() { statements_->countChange.run(); }
+
+std::unique_ptr<SqliteTransaction> LocalStore::readTransaction() {
+  return std::make_unique<SqliteTransaction>(db_, SqliteTransaction::Read);
 }
 
 qint64 LocalStore::dataVersion() {
@@ -177,9 +204,12 @@ std::optional<LibraryPlaylist> LocalStore::playlist(LibraryPlaylistId id) {
 }
 
 LibraryPlaylistId LocalStore::createPlaylist(const QString& name, int kind, bool smart, int specialKind) {
-  // A single statement is a transaction of its own.
+  SqliteTransaction transaction(db_);
   statements_->insertPlaylist.bind(1, kind).bind(2, smart ? 1 : 0).bind(3, specialKind).bind(4, name).run();
-  return sqlite3_last_insert_rowid(db_);
+  const LibraryPlaylistId id = sqlite3_last_insert_rowid(db_);
+  countChange();
+  transaction.commit();
+  return id;
 }
 
 QVector<LibraryTrackId> LocalStore::members(LibraryPlaylistId playlist) {
@@ -230,6 +260,20 @@ std::optional<StoredTrack> LocalStore::track(LibraryTrackId id) {
   return result;
 }
 
+QVector<StoredTrack> LocalStore::tracks(const QVector<LibraryTrackId>& ids) {
+  // One read transaction for the lot: each statement outside one would take and drop the store's
+  // locks on its own.
+  SqliteTransaction snapshot(db_, SqliteTransaction::Read);
+  QVector<StoredTrack> result;
+  result.reserve(ids.size());
+  SqliteStatement& statement = statements_->track;
+  for (const LibraryTrackId id : ids) {
+    if (statement.bind(1, id).step()) result.append(readTrack(statement));
+    statement.reset();
+  }
+  return result;
+}
+
 void LocalStore::forEachTrack(const std::function<void(const StoredTrack&)>& visit) {
   SqliteStatement& statement = statements_->everyTrack;
   try {
@@ -266,13 +310,18 @@ LibraryTrackId LocalStore::addTrack(const StoredTrack& track, LibraryPlaylistId 
     id = sqlite3_last_insert_rowid(db_);
   }
   if (playlist != libraryPlaylist_) insertMember(playlist, id);
+  countChange();
   transaction.commit();
   return id;
 }
 
 bool LocalStore::setTrackValue(SqliteStatement& statement, LibraryTrackId track, qint64 value) {
+  SqliteTransaction transaction(db_);
   statement.bind(1, track).bind(2, value).run();
-  return sqlite3_changes(db_) == 1;
+  if (sqlite3_changes(db_) != 1) return false;
+  countChange();
+  transaction.commit();
+  return true;
 }
 
 bool LocalStore::setRating(LibraryTrackId track, int rating) {

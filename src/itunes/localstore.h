@@ -15,6 +15,7 @@
 
 struct sqlite3;
 class SqliteStatement;
+class SqliteTransaction;
 
 // Everything the store keeps about one track.
 struct StoredTrack {
@@ -50,6 +51,13 @@ class LocalStore {
 
   // Changes by another connection to the same file move this number.
   qint64 dataVersion();
+  // Every change counts one up, in the change's own transaction; the mirror remembers the count it
+  // shows, so a mirror that missed a change (the process died before writing it) is found out.
+  qint64 changeCount();
+  qint64 mirroredChangeCount();
+  void setMirroredChangeCount(qint64 count);
+  // Reads between this call and the end of the returned transaction see one state of the store.
+  std::unique_ptr<SqliteTransaction> readTransaction();
   // A random number fixed when the store was made; other players tell libraries apart by it.
   quint64 persistentId() const { return persistentId_; }
 
@@ -62,6 +70,8 @@ class LocalStore {
 
   std::optional<LibraryTrackId> trackAtLocation(const QString& location);
   std::optional<StoredTrack> track(LibraryTrackId id);
+  // The tracks of those ids that the store holds, in the order asked, from one state of the store.
+  QVector<StoredTrack> tracks(const QVector<LibraryTrackId>& ids);
   // Calls visit for every track in the order added.
   void forEachTrack(const std::function<void(const StoredTrack&)>& visit);
 
@@ -77,6 +87,8 @@ class LocalStore {
  private:
   void createSchema();
   bool setTrackValue(SqliteStatement& statement, LibraryTrackId track, qint64 value);
+  qint64 metaValue(const char* key);
+  void countChange();
   StoredTrack readTrack(SqliteStatement& statement) const;
   void insertMember(LibraryPlaylistId playlist, LibraryTrackId track);
 

@@ -78,9 +78,9 @@ QString SqliteStatement::text(int column) const {
 
 bool SqliteStatement::isNull(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
 
-SqliteTransaction::SqliteTransaction(sqlite3* db) : db_(db) {
+SqliteTransaction::SqliteTransaction(sqlite3* db, Mode mode) : db_(db) {
   // IMMEDIATE takes the write lock now, so a busy store fails here and not half-way through.
-  sqliteExecute(db, "BEGIN IMMEDIATE");
+  sqliteExecute(db, mode == Write ? "BEGIN IMMEDIATE" : "BEGIN DEFERRED");
 }
 
 SqliteTransaction::~SqliteTransaction() {

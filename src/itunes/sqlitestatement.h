@@ -44,11 +44,13 @@ class SqliteStatement {
   bool stepped_ = false;
 };
 
-// One write transaction: what happens between its start and commit() reaches the store whole,
-// or not at all when it is left without commit (an exception, a killed process).
+// One transaction: what a write transaction changes between its start and commit() reaches the
+// store whole, or not at all when it is left without commit (an exception, a killed process); a
+// read transaction sees one state of the store throughout, whatever other connections write.
 class SqliteTransaction {
  public:
-  explicit SqliteTransaction(sqlite3* db);
+  enum Mode { Write, Read };
+  explicit SqliteTransaction(sqlite3* db, Mode mode = Write);
   ~SqliteTransaction();
   SqliteTransaction(const SqliteTransaction&) = delete;
   SqliteTransaction& operator=(const SqliteTransaction&) = delete;

@@ -65,6 +65,8 @@ class TestLocalLibrary : public QObject {
   void refusesUserDataOutOfRange();
   void findsEverythingAfterReopening();
   void seesChangesOfAnotherConnection();
+  void walksLongPlaylistsInOrder();
+  void seesItsOwnChangesWhileWalking();
   void speaksTheInterfaceVersion();
   void refusesUnusableFolders();
   void refusesADamagedStore_data();
@@ -333,6 +335,77 @@ void TestLocalLibrary::seesChangesOfAnotherConnection() {
   }
   QCOMPARE(reader.trackCount(reader.libraryPlaylist()), 1);
   QCOMPARE(reader.trackAt(reader.libraryPlaylist(), 1).name, QStringLiteral("Song 1"));
+}
+
+void TestLocalLibrary::walksLongPlaylistsInOrder() {
+  // More tracks than one read of the store takes at a time, put straight into the store.
+  constexpr int kTracks = 1300;
+  QList<LibraryTrackId> inOrder;
+  LibraryPlaylistId reversed = 0;
+  {
+    LocalLibrary library(musicFolder());
+    LocalStore store(library.storePath());
+    reversed = store.createPlaylist(QStringLiteral("Backwards"), PlaylistKindUser, false, 0);
+    for (int i = 0; i < kTracks; ++i) {
+      StoredTrack track;
+      track.location = QStringLiteral("/music/%1.mp3").arg(i);
+      track.name = QStringLiteral("Track %1").arg(i);
+      track.size = 1000 + i;
+      track.playCount = i;
+      track.dateAdded = QDateTime::currentDateTimeUtc();
+      inOrder.append(store.addTrack(track, store.libraryPlaylist()));
+    }
+    for (int i = kTracks - 1; i >= 0; --i) {
+      StoredTrack known;
+      known.location = QStringLiteral("/music/%1.mp3").arg(i);
+      store.addTrack(known, reversed);
+    }
+  }
+  LocalLibrary library(musicFolder());
+  const LibraryPlaylistId all = library.libraryPlaylist();
+  QCOMPARE(library.trackCount(all), kTracks);
+  for (int i = 1; i <= kTracks; ++i) {
+    const LibraryTrack track = library.trackAt(all, i);
+    QCOMPARE(track.id, inOrder[i - 1]);
+    QCOMPARE(track.name, QStringLiteral("Track %1").arg(i - 1));
+    QCOMPARE(track.size, 1000 + i - 1);
+    QCOMPARE(track.playedCount, i - 1);
+  }
+  // Backwards, and jumping between two playlists.
+  QCOMPARE(library.trackCount(reversed), kTracks);
+  for (int i = kTracks; i >= 1; i -= 7) {
+    QCOMPARE(library.trackAt(reversed, i).id, inOrder[kTracks - i]);
+    QCOMPARE(library.trackAt(all, i).id, inOrder[i - 1]);
+  }
+}
+
+void TestLocalLibrary::seesItsOwnChangesWhileWalking() {
+  QStringList paths;
+  for (int i = 1; i <= 3; ++i) {
+    paths.append(songPath(QStringLiteral("%1.mp3").arg(i)));
+    QVERIFY(writeTaggedAudioFile(paths.back(), numberedTags(i), 500) > 0);
+  }
+  LocalLibrary library(musicFolder());
+  const LibraryPlaylistId all = library.libraryPlaylist();
+  const LibraryPlaylistId list = library.createPlaylist(QStringLiteral("List"));
+  const LibraryTrackId one = addOne(library, list, paths[0]);
+  QCOMPARE(library.trackCount(list), 1);
+  QCOMPARE(library.trackAt(all, 1).playedCount, 0);
+  library.setPlayedCount(one, 9);
+  QCOMPARE(library.trackAt(all, 1).playedCount, 9);
+  QCOMPARE(library.trackAt(list, 1).playedCount, 9);
+  const LibraryTrackId two = addOne(library, list, paths[1]);
+  QCOMPARE(library.trackCount(all), 2);
+  QCOMPARE(library.trackAt(all, 2).id, two);
+  QCOMPARE(library.trackAt(list, 2).id, two);
+  // A track the library holds already grows the playlist only.
+  QCOMPARE(addOne(library, list, paths[0]), one);
+  QCOMPARE(library.trackCount(all), 2);
+  QCOMPARE(library.trackCount(list), 3);
+  QCOMPARE(library.trackAt(list, 3).id, one);
+  QCOMPARE(addOne(library, all, paths[2]), addOne(library, list, paths[2]));
+  QCOMPARE(library.trackCount(all), 3);
+  QCOMPARE(library.trackCount(list), 4);
 }
 
 void TestLocalLibrary::speaksTheInterfaceVersion() {

@@ -5,12 +5,12 @@
 #include <QString>
 
 struct AudioTags {
-  QString title;
-  QString artist;
-  QString album;
-  QString genre;
-  QString composer;
-  QString comment;
+  QString title = {};
+  QString artist = {};
+  QString album = {};
+  QString genre = {};
+  QString composer = {};
+  QString comment = {};
   int trackNumber = 0;
   int discNumber = 0;
   int year = 0;
