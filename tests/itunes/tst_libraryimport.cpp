@@ -333,6 +333,7 @@ class TestLibraryImport : public QObject {
   void cancelInThePlaylistLoop_data();
   void cancelInThePlaylistLoop();
   void aClickAfterTheLastItemEndsQuietly();
+  void closingTheProgramEndsTheImport();
   void failingSongs_data();
   void failingSongs();
   void failingPlaylists_data();
@@ -670,6 +671,22 @@ void TestLibraryImport::aClickAfterTheLastItemEndsQuietly() {
   QVERIFY(!f.harness.state.ImportCancelRequested);
   QCOMPARE(f.harness.state.ImportedSongCount, 2);
   QCOMPARE(f.userPlaylist(QStringLiteral("Mix"))->size(), 2);
+}
+
+void TestLibraryImport::closingTheProgramEndsTheImport() {
+  ImportFixture f({{}, {}, {}}, {{QStringLiteral("Mix"), {1, 2, 3}}});
+  f.copied({1, 2, 3});
+  f.checkPlaylists({QStringLiteral("Mix")});
+  // The window is closed while song 1 is imported: no question can be answered any more.
+  f.view.onProgress = [&](qint64 value) {
+    if (value == 1 && f.view.quitFromPump == 0) f.view.quitFromPump = f.view.pumps + 1;
+  };
+  f.import->ImportCopiedSongs();
+  QCOMPARE(f.harness.prompter.shown().size(), 0);
+  QCOMPARE(f.newLogLines(), (QStringList{kAutoUpdateDisabled, kStarted, kCancelled}));
+  QCOMPARE(f.harness.state.ImportedSongCount, 1);
+  QVERIFY(f.harness.state.ImportCancelRequested);
+  QVERIFY(!f.userPlaylist(QStringLiteral("Mix")));
 }
 
 enum class SongFault {
