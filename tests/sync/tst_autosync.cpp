@@ -60,6 +60,17 @@ std::optional<LibraryPlaylistId> playlistNamed(MusicLibrary& library, const QStr
   return std::nullopt;
 }
 
+// Whether every line of wanted appears in lines, in this order (other lines may come between).
+bool inOrder(const QStringList& lines, const QStringList& wanted) {
+  qsizetype at = 0;
+  for (const QString& line : wanted) {
+    at = lines.indexOf(line, at);
+    if (at < 0) return false;
+    ++at;
+  }
+  return true;
+}
+
 // Everything a synchronisation drives, wired to a temporary iPod and a temporary music folder.
 struct SyncFixture {
   explicit SyncFixture(int songCount, const QList<TaggediPodPlaylist>& playlists = {}) {
@@ -188,6 +199,25 @@ void TestAutoSync::synchronisesAnEntireiPod() {
   QCOMPARE(f.state.ImportedSongCount, 2);
   QCOMPARE(f.state.PlaylistsCreatedCount, 1);
   QVERIFY(f.log->lines().contains(QStringLiteral("Songs imported in iTunes:      2")));
+
+  // The copy and import phases narrate between the synchronisation's own lines.
+  const QString target = FindiTunesMusicFolder(f.musicFolder(), MusicFolderForm::Posix);
+  QVERIFY2(
+      inOrder(
+          f.log->syncMessages(),
+          {QStringLiteral(" Found 1 objects in iTunes."), QStringLiteral(" Found 2 songs which must be syncronized."),
+           QStringLiteral(" Copying the missing songs to your iTunes music folder."), QStringLiteral(" ") + target,
+           QStringLiteral(" Copying file : 1 from 2"), QStringLiteral(" Copying file : 2 from 2"),
+           QStringLiteral("Songs copied:                        2"), QString(),
+           QStringLiteral(" Importing songs and checking playlists..."),
+           QStringLiteral(" Finished song importing in iTunes."), QStringLiteral("Songs imported in iTunes:      2")}),
+      qPrintable(f.log->syncMessages().join(u'|')));
+  QVERIFY(inOrder(f.log->lines(), {QStringLiteral(" Found 2 songs which must be syncronized."),
+                                   QStringLiteral(" Copying the missing songs to your iTunes music folder."),
+                                   QStringLiteral("Importing songs and checking playlists...")}));
+  QVERIFY(inOrder(f.view.statusTexts, {QStringLiteral("Please wait, loading object data from iTunes."),
+                                       QStringLiteral("Please wait, loading song data from iTunes..."),
+                                       QStringLiteral("Please wait, copying songs to your iTunes music folder.")}));
 
   {
     LocalLibrary library(f.musicFolder());
