@@ -167,6 +167,7 @@ class TestAutoSync : public QObject {
   void withoutAniPodNothingHappens();
   void aniPodThatCannotBeLoadedEndsTheRun();
   void anUnreachableLibraryCopiesNothing();
+  void aCancelledCopyDoesNotStopTheRun();
   void aRunUnderWayRefusesAnotherStart();
   void checksTheMissingSongs();
   void checkingWithAnUnreachableLibraryKeepsTheMarks();
@@ -361,6 +362,29 @@ void TestAutoSync::anUnreachableLibraryCopiesNothing() {
   for (const TSingleSongInfo& song : f.state.iPodSongs) QVERIFY(!song.ToCopy && !song.Copied);
   QVERIFY(!QFileInfo::exists(f.mediaFolder()));
   QVERIFY(!f.state.AutoSyncActive);
+  QCOMPARE(f.captions.last(), QStringLiteral("Start synchronization"));
+}
+
+void TestAutoSync::aCancelledCopyDoesNotStopTheRun() {
+  SyncFixture f(3, {{QStringLiteral("Two"), {2, 3}}});
+  // A click on "Cancel copy" as soon as the button bears it, and Yes to the question.
+  bool clicked = false;
+  f.view.onPump = [&] {
+    if (clicked || !f.captions.contains(QStringLiteral("Cancel copy"))) return;
+    f.state.CopyCancelRequested = true;
+    clicked = true;
+  };
+  f.prompter.queueAnswers({true});
+  QCOMPARE(f.sync->RunAutoSync(), AutoSyncOutcome::Finished);
+  QVERIFY(clicked);
+  QCOMPARE(f.prompter.pendingAnswers(), 0);
+  QVERIFY(filesBelow(f.mediaFolder()).isEmpty());
+  // The import still ran with what was copied (nothing) and rebuilt the playlists.
+  QVERIFY(inOrder(f.log->syncMessages(), {QStringLiteral(" Importing songs and checking playlists..."),
+                                          QStringLiteral("Songs imported in iTunes:      0"),
+                                          QStringLiteral("Playlists created:                    1")}));
+  LocalLibrary library(f.musicFolder());
+  QVERIFY(playlistNamed(library, QStringLiteral("Two")));
   QCOMPARE(f.captions.last(), QStringLiteral("Start synchronization"));
 }
 
