@@ -176,9 +176,12 @@ QByteArray buildLibraryMirror(LocalStore& store, const QString& mediaFolder) {
     out.integer(3, "Playlist ID", playlist.id);
     out.key(3, "Playlist Persistent ID", "string", persistentId(library, playlist.id, 0x5A17ull));
     if (master) out.flag(3, "All Items", true);
+    // An empty playlist still gets its (empty) list: some readers take a playlist only with one.
     const QVector<LibraryTrackId> members = store.members(playlist.id);
-    if (!members.isEmpty()) {
-      out.line(3, "<key>Playlist Items</key>");
+    out.line(3, "<key>Playlist Items</key>");
+    if (members.isEmpty()) {
+      out.line(3, "<array/>");
+    } else {
       out.line(3, "<array>");
       for (const LibraryTrackId id : members) {
         out.line(4, "<dict>");
