@@ -143,7 +143,8 @@ QByteArray xmlText(const QString& text) {
 QByteArray buildLibraryMirror(LocalStore& store, const QString& mediaFolder) {
   const quint64 library = store.persistentId();
   PlistWriter out;
-  out.bytes.reserve(4096);
+  // About a kilobyte a track; growing the buffer step by step would copy it over and over.
+  out.bytes.reserve(4096 + 1100 * store.members(store.libraryPlaylist()).size());
   out.line(0, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
   out.line(0,
            "<!DOCTYPE plist PUBLIC \"-//Apple Computer//DTD PLIST 1.0//EN\" "
