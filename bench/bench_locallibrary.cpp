@@ -79,6 +79,16 @@ void BM_MirrorWrite(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The mirror's text alone, without the file write and the wait for the disk.
+void BM_MirrorBuild(benchmark::State& state) {
+  const QString musicFolder = bigLibrary(static_cast<int>(state.range(0)));
+  LocalLibrary library(musicFolder);
+  LocalStore store(library.storePath());
+  qint64 bytes = 0;
+  for (auto _ : state) bytes += buildLibraryMirror(store, library.mediaFolder()).size();
+  state.SetBytesProcessed(bytes);
+}
+
 // The copied files, written once: one-second songs with full tags.
 QStringList songFiles(int count) {
   static QStringList paths;
@@ -137,6 +147,7 @@ void BM_Import(benchmark::State& state) {
 
 BENCHMARK(BM_Snapshot)->ArgName("tracks")->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MirrorWrite)->ArgName("tracks")->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MirrorBuild)->ArgName("tracks")->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Import)->ArgName("files")->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

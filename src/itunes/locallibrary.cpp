@@ -81,8 +81,8 @@ LocalLibrary::~LocalLibrary() {
   if (!changed_) return;
   try {
     writeMirror();
-  } catch (const LibraryError&) {
-    // The store holds every change; the next batch writes the mirror again.
+  } catch (const std::exception&) {
+    // The store holds every change and counts the mirror behind; the next batch writes it again.
   }
 }
 

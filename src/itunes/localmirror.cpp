@@ -143,7 +143,8 @@ QByteArray xmlText(const QString& text) {
 QByteArray buildLibraryMirror(LocalStore& store, const QString& mediaFolder) {
   const quint64 library = store.persistentId();
   PlistWriter out;
-  out.bytes.reserve(4096);
+  // About a kilobyte a track; growing the buffer step by step would copy it over and over.
+  out.bytes.reserve(4096 + 1100 * store.members(store.libraryPlaylist()).size());
   out.line(0, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
   out.line(0,
            "<!DOCTYPE plist PUBLIC \"-//Apple Computer//DTD PLIST 1.0//EN\" "
@@ -176,9 +177,12 @@ QByteArray buildLibraryMirror(LocalStore& store, const QString& mediaFolder) {
     out.integer(3, "Playlist ID", playlist.id);
     out.key(3, "Playlist Persistent ID", "string", persistentId(library, playlist.id, 0x5A17ull));
     if (master) out.flag(3, "All Items", true);
+    // An empty playlist still gets its (empty) list: some readers take a playlist only with one.
     const QVector<LibraryTrackId> members = store.members(playlist.id);
-    if (!members.isEmpty()) {
-      out.line(3, "<key>Playlist Items</key>");
+    out.line(3, "<key>Playlist Items</key>");
+    if (members.isEmpty()) {
+      out.line(3, "<array/>");
+    } else {
       out.line(3, "<array>");
       for (const LibraryTrackId id : members) {
         out.line(4, "<dict>");

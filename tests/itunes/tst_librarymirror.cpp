@@ -207,6 +207,7 @@ void TestLibraryMirror::mirrorsEveryTrackAndPlaylist() {
   QCOMPARE(best.value(QStringLiteral("Playlist ID")).toInteger(), list);
   QCOMPARE(itemsOf(best), (QList<qint64>{one, two, one}));
   QCOMPARE(playlists[2].toObject().value(QStringLiteral("Name")).toString(), QStringLiteral("Empty"));
+  QVERIFY(playlists[2].toObject().value(QStringLiteral("Playlist Items")).isArray());
   QVERIFY(itemsOf(playlists[2].toObject()).isEmpty());
 }
 

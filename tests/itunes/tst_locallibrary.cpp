@@ -431,6 +431,9 @@ void TestLocalLibrary::refusesUnusableFolders() {
     return {};
   };
   QVERIFY(messageOf(QString()).contains(QStringLiteral("no music folder")));
+  // A place where no one may make folders, root included.
+  QVERIFY(messageOf(QStringLiteral("/proc/songlift-music"))
+              .contains(QStringLiteral("\"/proc/songlift-music/Songlift Library\" cannot be created")));
   // A file where the library's folder should be.
   QVERIFY(QDir().mkpath(musicFolder()));
   QFile blocker(musicFolder() + QStringLiteral("/Songlift Library"));

@@ -18,6 +18,7 @@
 #include "app/ui/logpage.h"
 #include "app/ui/settingspages.h"
 #include "app/ui/statustextlabel.h"
+#include "app/ui/syncbuttons.h"
 #include "app/ui/welcomepage.h"
 #include "browser/ui/manualpage.h"
 #include "browser/ui/windowrunview.h"
@@ -60,6 +61,9 @@ MainWindow::MainWindow(AppContext& app, Prompter& prompter, const VolumeLister* 
   copyCommand_ = new CopyCommand(
       app_, prompter_, *manualPage_, [this](const QString& text) { StatusPanel_FreeSpace->setText(text); },
       [this] { ElPageControl_Main->setCurrentWidget(ElTabSheet_Log); }, this, library_.get(), volumes);
+  new SyncButtons(
+      app_, prompter_, *manualPage_, *ElTabSheet_AutoSync, *library_, volumes, [this] { bringToFront(); },
+      [this](const QString& text) { StatusPanel_FreeSpace->setText(text); }, this);
   SetWindowTexts();
   resize(kWindowWidth, kWindowHeight);
   centreOnScreen();
