@@ -47,7 +47,7 @@ std::optional<SyncOptions> parseSyncArguments(const QStringList& arguments, QStr
 }
 
 LibraryPauses libraryPausesFromEnvironment() {
-  LibraryPauses pauses;
+  LibraryPauses pauses = LibraryPauses::forImmediateLibrary();
   const QString value = QProcessEnvironment::systemEnvironment().value(QStringLiteral("SONGLIFT_LIBRARY_PAUSES"));
   const QStringList parts = value.split(QLatin1Char(','));
   if (parts.size() != 4) return pauses;

@@ -26,8 +26,8 @@ struct SyncOptions {
 std::optional<SyncOptions> parseSyncArguments(const QStringList& arguments, QString& error);
 
 // The library's pauses, from the environment variable SONGLIFT_LIBRARY_PAUSES when it holds four
-// whole numbers of milliseconds ("afterConnect,addPoll,beforePlaylist,syncStep"); the usual ones
-// otherwise. Lets tests and scripts skip the waits that a slow player needs.
+// whole numbers of milliseconds ("afterConnect,addPoll,beforePlaylist,syncStep"); otherwise those
+// of a library that answers at once. Lets tests and scripts skip the narration's pauses too.
 LibraryPauses libraryPausesFromEnvironment();
 
 // Runs the synchronisation against the library that opener opens, copying into the folder that
