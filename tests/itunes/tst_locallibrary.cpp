@@ -452,11 +452,12 @@ void TestLocalLibrary::refusesUnusableFolders() {
 void TestLocalLibrary::refusesADamagedStore_data() {
   QTest::addColumn<QByteArray>("bytes");
   QTest::addColumn<QString>("reason");
-  QTest::newRow("not a database") << QByteArray(8192, 'x') << QStringLiteral("not a database");
+  QTest::newRow("not a database") << QByteArray(8192, 'x')
+                                  << QStringLiteral("cannot be opened: file is not a database");
   QByteArray header("SQLite format 3");
   header.append('\0');
   header.append(QByteArray(4096 - header.size(), '\x7F'));
-  QTest::newRow("damaged header") << header << QStringLiteral("cannot be opened");
+  QTest::newRow("damaged header") << header << QStringLiteral("cannot be opened: file is not a database");
 }
 
 void TestLocalLibrary::refusesADamagedStore() {
