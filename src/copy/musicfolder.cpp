@@ -5,6 +5,9 @@
 #include <QStandardPaths>
 #include <QStringDecoder>
 
+#include "itunes/locallibrary.h"
+#include "itunes/localmirror.h"
+
 namespace {
 
 const QByteArray kMusicFolderKey = "<key>Music Folder</key>";
@@ -112,8 +115,10 @@ QString ReadMusicFolderValue(const QString& path, MusicFolderForm form) {
 
 QString LibraryDescriptionFile(const QString& myMusicFolder, MusicFolderForm form) {
   if (myMusicFolder.isEmpty()) return {};
-  const QString relative = form == MusicFolderForm::Windows ? QStringLiteral("iTunes/iTunes Music Library.xml")
-                                                            : QStringLiteral("Songlift Library/Songlift Library.xml");
+  const QString relative =
+      form == MusicFolderForm::Windows
+          ? QStringLiteral("iTunes/iTunes Music Library.xml")
+          : QString::fromLatin1(kLocalLibraryFolderName) + QLatin1Char('/') + QString::fromLatin1(kLibraryMirrorName);
   return QDir(myMusicFolder).filePath(relative);
 }
 

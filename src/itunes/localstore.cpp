@@ -84,7 +84,8 @@ LocalStore::LocalStore(const QString& path) : path_(path) {
     createSchema();
     statements_ = std::make_unique<Statements>(db_);
   } catch (const LibraryError& error) {
-    const QString reason = QString::fromUtf8(error.what());
+    const auto* sqlite = dynamic_cast<const SqliteError*>(&error);
+    const QString reason = sqlite ? sqlite->reason() : QString::fromUtf8(error.what());
     statements_.reset();
     sqlite3_close(db_);
     db_ = nullptr;

@@ -2,9 +2,11 @@
 
 #include <sqlite3.h>
 
+SqliteError::SqliteError(const QString& what, const QString& reason)
+    : LibraryError(QStringLiteral("%1: %2").arg(what, reason).toStdString()), reason_(reason) {}
+
 void throwSqliteError(sqlite3* db, const QString& what) {
-  const QString reason = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
-  throw LibraryError(QStringLiteral("%1: %2").arg(what, reason).toStdString());
+  throw SqliteError(what, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory"));
 }
 
 void sqliteExecute(sqlite3* db, const char* sql) {
@@ -12,7 +14,7 @@ void sqliteExecute(sqlite3* db, const char* sql) {
   if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
     const QString reason = QString::fromUtf8(message ? message : sqlite3_errmsg(db));
     sqlite3_free(message);
-    throw LibraryError(QStringLiteral("The library store refused a change: %1").arg(reason).toStdString());
+    throw SqliteError(QStringLiteral("The library store refused a change"), reason);
   }
 }
 
@@ -55,7 +57,7 @@ bool SqliteStatement::step() {
   // The message belongs to the statement's connection; fetch it before reset clears it.
   const QString reason = QString::fromUtf8(sqlite3_errmsg(db_));
   sqlite3_reset(statement_);
-  throw LibraryError(QStringLiteral("The library store failed: %1").arg(reason).toStdString());
+  throw SqliteError(QStringLiteral("The library store failed"), reason);
 }
 
 void SqliteStatement::run() {

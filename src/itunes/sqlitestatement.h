@@ -9,6 +9,17 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+// A failure SQLite reported: the words that say what failed, then SQLite's own reason.
+class SqliteError : public LibraryError {
+ public:
+  SqliteError(const QString& what, const QString& reason);
+  // SQLite's reason alone, for callers that say what failed in their own words.
+  const QString& reason() const { return reason_; }
+
+ private:
+  QString reason_;
+};
+
 // The error SQLite reports on db, after the words that say what failed.
 [[noreturn]] void throwSqliteError(sqlite3* db, const QString& what);
 

@@ -71,6 +71,8 @@ class TestLocalLibrary : public QObject {
   void refusesUnusableFolders();
   void refusesADamagedStore_data();
   void refusesADamagedStore();
+  void refusesStoresItDoesNotKnow_data();
+  void refusesStoresItDoesNotKnow();
 
  private:
   QString songPath(const QString& name) const { return dir_->filePath(QStringLiteral("songs/") + name); }
@@ -452,11 +454,12 @@ void TestLocalLibrary::refusesUnusableFolders() {
 void TestLocalLibrary::refusesADamagedStore_data() {
   QTest::addColumn<QByteArray>("bytes");
   QTest::addColumn<QString>("reason");
-  QTest::newRow("not a database") << QByteArray(8192, 'x') << QStringLiteral("not a database");
+  QTest::newRow("not a database") << QByteArray(8192, 'x')
+                                  << QStringLiteral("cannot be opened: file is not a database");
   QByteArray header("SQLite format 3");
   header.append('\0');
   header.append(QByteArray(4096 - header.size(), '\x7F'));
-  QTest::newRow("damaged header") << header << QStringLiteral("cannot be opened");
+  QTest::newRow("damaged header") << header << QStringLiteral("cannot be opened: file is not a database");
 }
 
 void TestLocalLibrary::refusesADamagedStore() {
@@ -478,6 +481,34 @@ void TestLocalLibrary::refusesADamagedStore() {
   }
   // The damaged file is left for the user to look at, never replaced.
   QCOMPARE(QFileInfo(store.fileName()).size(), bytes.size());
+}
+
+void TestLocalLibrary::refusesStoresItDoesNotKnow_data() {
+  QTest::addColumn<int>("userVersion");
+  QTest::addColumn<QString>("reason");
+  QTest::newRow("from a newer program") << 2 << QStringLiteral("written by a newer version of Songlift");
+  QTest::newRow("another program's database") << 0 << QStringLiteral("a database of another program");
+}
+
+void TestLocalLibrary::refusesStoresItDoesNotKnow() {
+  QFETCH(int, userVersion);
+  QFETCH(QString, reason);
+  QString store;
+  { store = LocalLibrary(musicFolder()).storePath(); }
+  // The layout number sits at byte 60 of the file's header, big-endian; the last connection has
+  // moved every change from the log into the file.
+  QFile file(store);
+  QVERIFY(file.open(QIODevice::ReadWrite));
+  QVERIFY(file.seek(60));
+  const char number[4] = {0, 0, 0, static_cast<char>(userVersion)};
+  QCOMPARE(file.write(number, 4), qint64(4));
+  file.close();
+  try {
+    LocalLibrary library(musicFolder());
+    QFAIL("a store of unknown layout was opened");
+  } catch (const LibraryError& error) {
+    QVERIFY2(QString::fromUtf8(error.what()).contains(reason), error.what());
+  }
 }
 
 QTEST_GUILESS_MAIN(TestLocalLibrary)
