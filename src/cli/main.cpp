@@ -10,11 +10,15 @@
 #include "cli/copycommand.h"
 #include "cli/dump.h"
 #include "cli/streamprompter.h"
+#include "cli/synccommand.h"
+#include "cli/terminalprompter.h"
+#include "copy/musicfolder.h"
 #include "core/appcontext.h"
 #include "core/appinfo.h"
 #include "core/catalogue.h"
 #include "core/log.h"
 #include "core/songliftstate.h"
+#include "itunes/locallibrary.h"
 #include "platform/linuxvolumelister.h"
 
 namespace {
@@ -32,6 +36,12 @@ QString usage() {
       "               Copy every song (--all, the default) or the songs of the named\n"
       "               playlists from the iPod at ROOT (else the first iPod found) into\n"
       "               FOLDER, named as the settings say; prints the run's log lines.\n"
+      "  sync [--ipod ROOT]\n"
+      "               Bring the music library up to the iPod at ROOT (a folder holding\n"
+      "               iPod_Control; else the first iPod found): copy the songs it lacks\n"
+      "               into its music folder, import them with their ratings, play counts\n"
+      "               and last-played dates, rebuild the iPod's playlists. Prints the\n"
+      "               narration; questions are asked on the terminal, declined without one.\n"
       "\n"
       "Files:\n"
       "  The settings and the log are songlift4.ini and songlift4.log in ~/.config/Songlift4/\n"
@@ -43,8 +53,9 @@ QString usage() {
       "  --help       Show this text.\n"
       "  --version    Show the program's version.\n"
       "\n"
-      "Exit codes: 0 success, 1 the output could not be written or the copy left songs\n"
-      "uncopied, 2 bad usage, 3 no iPod found or the database could not be loaded.\n");
+      "Exit codes: 0 success, 1 the output could not be written or the copy or sync left\n"
+      "songs behind, 2 bad usage, 3 no iPod found, the database could not be loaded or\n"
+      "the music library could not be read.\n");
 }
 }  // namespace
 
@@ -75,6 +86,25 @@ int main(int argc, char** argv) {
     AppContext context(info, prompter);
     LinuxVolumeLister volumes;
     const int exitCode = runCopyCommand(context, *options, volumes, out, err);
+    if (context.log.LogNotSaved()) context.log.SaveLogReporting(prompter);
+    return exitCode;
+  }
+  if (!args.isEmpty() && args.at(0) == QLatin1String("sync")) {
+    QString error;
+    const std::optional<SyncOptions> options = parseSyncArguments(args.mid(1), error);
+    if (!options) {
+      err << error << '\n' << usage();
+      return kExitUsage;
+    }
+    TerminalPrompter prompter(err);
+    AppContext context(info, prompter);
+    LinuxVolumeLister volumes;
+    const QString myMusic = GetMyMusicFolder();
+    const int exitCode = runSyncCommand(
+        context, *options, volumes, prompter, localLibraryOpener(myMusic),
+        [myMusic] { return FindiTunesMusicFolder(myMusic); }, out);
+    if (exitCode == kSyncSongsFailed)
+      err << "Some songs were not copied or imported; the log names them: " << context.info.logFile << '\n';
     if (context.log.LogNotSaved()) context.log.SaveLogReporting(prompter);
     return exitCode;
   }

@@ -19,6 +19,8 @@
 #include "core/log.h"
 #include "core/runview.h"
 #include "core/songliftstate.h"
+#include "itunes/libraryconnection.h"
+#include "itunes/libraryimport.h"
 #include "platform/drivespace.h"
 #include "platform/prompter.h"
 #include "platform/safecopy.h"
@@ -43,7 +45,7 @@ void guarded(Log& log, const QString& exceptionLine, Stage&& stage) {
 
 CopyRun::CopyRun(SongliftState& state, const Catalogue& catalogue, Log& log, Prompter& prompter, RunView& view,
                  SongGridModel& grid, StatusTotals& totals, DisplayStateControl& display, NamingScheme& naming,
-                 CopyRunHooks hooks)
+                 CopyRunHooks hooks, LibraryImport* import)
     : state_(state),
       catalogue_(catalogue),
       log_(log),
@@ -53,7 +55,8 @@ CopyRun::CopyRun(SongliftState& state, const Catalogue& catalogue, Log& log, Pro
       totals_(totals),
       display_(display),
       naming_(naming),
-      hooks_(std::move(hooks)) {}
+      hooks_(std::move(hooks)),
+      import_(import) {}
 
 void CopyRun::RunCopy() {
   const bool automatic = state_.AutoSyncActive;
@@ -385,16 +388,25 @@ void CopyRun::askImport() {
   log_.AppendLog(QString());
   log_.AppendLog(catalogue_.format(Msg::LogStartedImport, {dateTimeText(QDateTime::currentDateTime())}));
   state_.ImportCancelRequested = false;
-  // No connection to a music library is available on this system: the import ends the way it
-  // does when iTunes cannot be reached.
-  const QString failure = catalogue_.text(Msg::iTunesNotResponding);
-  log_.AppendLog(failure);
-  prompter_.showMessage(failure, caption, MessageIcon::Information);
+  if (import_) {
+    import_->ImportCopiedSongs();
+  } else {
+    // No music library is available to this run: the import ends as when the library cannot be
+    // reached, having imported nothing.
+    state_.ImportedSongCount = 0;
+    state_.PlaylistsCreatedCount = 0;
+    state_.PlaylistsUpdatedCount = 0;
+    const QString failure = catalogue_.text(Msg::iTunesNotResponding);
+    log_.AppendLog(failure);
+    prompter_.showMessage(failure, caption, MessageIcon::Information);
+  }
   WriteImportResults();
 }
 
 void CopyRun::finish() {
   view_.pumpMessages();
+  // The library writes out what the import changed when it is let go.
+  if (import_) import_->connection().Release();
   if (log_.LogNotSaved()) {
     log_.SaveLogReporting(prompter_);
     log_.clearLogNotSaved();

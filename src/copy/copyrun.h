@@ -10,6 +10,7 @@
 
 class Catalogue;
 class DisplayStateControl;
+class LibraryImport;
 class Log;
 class NamingScheme;
 class Prompter;
@@ -56,9 +57,11 @@ struct CopyRunHooks {
 
 class CopyRun {
  public:
+  // import hands the copies to the music library when the user agrees (manual mode); its connection
+  // is released at the end of every run. Without it the library counts as not reachable.
   CopyRun(SongliftState& state, const Catalogue& catalogue, Log& log, Prompter& prompter, RunView& view,
           SongGridModel& grid, StatusTotals& totals, DisplayStateControl& display, NamingScheme& naming,
-          CopyRunHooks hooks = {});
+          CopyRunHooks hooks = {}, LibraryImport* import = nullptr);
 
   // The whole run, manual or automatic after state.AutoSyncActive.
   void RunCopy();
@@ -95,6 +98,7 @@ class CopyRun {
   DisplayStateControl& display_;
   NamingScheme& naming_;
   CopyRunHooks hooks_;
+  LibraryImport* import_;
   QString targetFolder_;
   QString targetDrive_;  // the target volume's root, found once per run
   qint64 remainingBytes_ = 0;

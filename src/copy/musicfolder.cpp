@@ -5,6 +5,9 @@
 #include <QStandardPaths>
 #include <QStringDecoder>
 
+#include "itunes/locallibrary.h"
+#include "itunes/localmirror.h"
+
 namespace {
 
 const QByteArray kMusicFolderKey = "<key>Music Folder</key>";
@@ -110,9 +113,18 @@ QString ReadMusicFolderValue(const QString& path, MusicFolderForm form) {
   return folder;
 }
 
+QString LibraryDescriptionFile(const QString& myMusicFolder, MusicFolderForm form) {
+  if (myMusicFolder.isEmpty()) return {};
+  const QString relative =
+      form == MusicFolderForm::Windows
+          ? QStringLiteral("iTunes/iTunes Music Library.xml")
+          : QString::fromLatin1(kLocalLibraryFolderName) + QLatin1Char('/') + QString::fromLatin1(kLibraryMirrorName);
+  return QDir(myMusicFolder).filePath(relative);
+}
+
 QString FindiTunesMusicFolder(const QString& myMusicFolder, MusicFolderForm form) {
   if (myMusicFolder.isEmpty()) return {};
-  const QString libraryFile = QDir(myMusicFolder).filePath(QStringLiteral("iTunes/iTunes Music Library.xml"));
+  const QString libraryFile = LibraryDescriptionFile(myMusicFolder, form);
   if (!QFile::exists(libraryFile)) return {};
   return ReadMusicFolderValue(libraryFile, form);
 }

@@ -1,7 +1,9 @@
 #pragma once
-// Where iTunes keeps its media. The library description file "iTunes Music Library.xml" in the
-// "iTunes" folder of the user's "My Music" folder names it on one line, as a file URL; the line is
-// found by plain text search, the file is not parsed as XML.
+// Where the music library keeps its media. The active library's description file names that
+// folder on one line, as a file URL; the line is found by plain text search, the file is not parsed
+// as XML. On Windows the library is iTunes, whose file is "iTunes Music Library.xml" in the "iTunes"
+// folder of the user's "My Music" folder; elsewhere it is the program's own local library, whose
+// file is "Songlift Library.xml" in the "Songlift Library" folder of the user's music folder.
 
 #include <QByteArray>
 #include <QString>
@@ -19,7 +21,11 @@ inline constexpr MusicFolderForm NativeMusicFolderForm = MusicFolderForm::Posix;
 // The current user's "My Music" folder; empty when the system names none.
 QString GetMyMusicFolder();
 
-// The iTunes music folder named in the library file below myMusicFolder, ending in a separator
+// The active library's description file below myMusicFolder: iTunes' own for the Windows form,
+// the local library's for the POSIX form; empty when myMusicFolder is empty.
+QString LibraryDescriptionFile(const QString& myMusicFolder, MusicFolderForm form = NativeMusicFolderForm);
+
+// The library's music folder named in the description file below myMusicFolder, ending in a separator
 // when the URL does; empty when myMusicFolder is empty, the file is missing or names no folder.
 QString FindiTunesMusicFolder(const QString& myMusicFolder, MusicFolderForm form = NativeMusicFolderForm);
 

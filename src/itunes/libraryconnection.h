@@ -23,6 +23,11 @@ struct LibraryPauses {
   int addPollMs = 250;
   int beforePlaylistMs = 1000;
   int syncStepMs = 1000;
+
+  // For a library that has finished every call when it returns, such as the local library:
+  // nothing needs to settle, so only the synchronisation's pauses between its narrated steps,
+  // which let the user read them, remain.
+  static LibraryPauses forImmediateLibrary() { return {0, 250, 0, 1000}; }
 };
 
 class LibraryConnection {

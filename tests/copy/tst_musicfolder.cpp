@@ -158,34 +158,46 @@ void TestMusicFolder::readsTheFolderLine() {
 }
 
 void TestMusicFolder::findsTheFileBelowMyMusic_data() {
+  QTest::addColumn<int>("form");
   QTest::addColumn<QString>("myMusic");
   QTest::addColumn<QString>("libraryPath");
   QTest::addColumn<QString>("expected");
   const QString root = dir_.filePath(QStringLiteral("Music"));
-  const QString library = root + QStringLiteral("/iTunes/iTunes Music Library.xml");
-  const QString folder = QStringLiteral("/home/u/Music/iTunes/iTunes Music/");
-  QTest::newRow("found") << root << library << folder;
-  QTest::newRow("My Music with a trailing slash") << root + QLatin1Char('/') << library << folder;
-  QTest::newRow("no My Music folder") << QString() << library << QString();
-  QTest::newRow("missing file") << root << QString() << QString();
-  QTest::newRow("file in another folder") << root << root + QStringLiteral("/iTunes Music Library.xml") << QString();
-  QTest::newRow("a folder of that name") << root << library + QStringLiteral("/") << QString();
+  // Windows reads iTunes' own file; elsewhere the local library's.
+  const QString itunes = root + QStringLiteral("/iTunes/iTunes Music Library.xml");
+  const QString local = root + QStringLiteral("/Songlift Library/Songlift Library.xml");
+  const QString windowsFolder = QStringLiteral("home\\u\\Music\\Some Library\\Music\\");
+  const QString posixFolder = QStringLiteral("/home/u/Music/Some Library/Music/");
+  const int windows = int(MusicFolderForm::Windows);
+  const int posix = int(MusicFolderForm::Posix);
+  QTest::newRow("local library") << posix << root << local << posixFolder;
+  QTest::newRow("iTunes on Windows") << windows << root << itunes << windowsFolder;
+  QTest::newRow("My Music with a trailing slash") << posix << root + QLatin1Char('/') << local << posixFolder;
+  QTest::newRow("no My Music folder") << posix << QString() << local << QString();
+  QTest::newRow("missing file") << posix << root << QString() << QString();
+  QTest::newRow("only iTunes' file, not on Windows") << posix << root << itunes << QString();
+  QTest::newRow("only the local file, on Windows") << windows << root << local << QString();
+  QTest::newRow("file in another folder")
+      << posix << root << root + QStringLiteral("/Songlift Library.xml") << QString();
+  QTest::newRow("a folder of that name") << posix << root << local + QStringLiteral("/") << QString();
 }
 
 void TestMusicFolder::findsTheFileBelowMyMusic() {
+  QFETCH(int, form);
   QFETCH(QString, myMusic);
   QFETCH(QString, libraryPath);
   QFETCH(QString, expected);
   const QString root = dir_.filePath(QStringLiteral("Music"));
   QDir(root).removeRecursively();
   QVERIFY(QDir().mkpath(root + QStringLiteral("/iTunes")));
+  QVERIFY(QDir().mkpath(root + QStringLiteral("/Songlift Library")));
   if (libraryPath.endsWith(QLatin1Char('/'))) {
     QVERIFY(QDir().mkpath(libraryPath));
   } else if (!libraryPath.isEmpty()) {
     QVERIFY(writeFile(libraryPath, libraryFile("\t<key>Music Folder</key><string>file://localhost/home/u/Music/"
-                                               "iTunes/iTunes%20Music/</string>")));
+                                               "Some%20Library/Music/</string>")));
   }
-  QCOMPARE(FindiTunesMusicFolder(myMusic, MusicFolderForm::Posix), expected);
+  QCOMPARE(FindiTunesMusicFolder(myMusic, static_cast<MusicFolderForm>(form)), expected);
 }
 
 QTEST_GUILESS_MAIN(TestMusicFolder)

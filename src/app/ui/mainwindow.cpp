@@ -18,12 +18,17 @@
 #include "app/ui/logpage.h"
 #include "app/ui/settingspages.h"
 #include "app/ui/statustextlabel.h"
+#include "app/ui/syncbuttons.h"
 #include "app/ui/welcomepage.h"
 #include "browser/ui/manualpage.h"
+#include "browser/ui/windowrunview.h"
+#include "copy/musicfolder.h"
 #include "copy/ui/copycommand.h"
 #include "core/appcontext.h"
 #include "core/datetimetext.h"
 #include "core/shippedfiles.h"
+#include "itunes/libraryconnection.h"
+#include "itunes/locallibrary.h"
 #include "platform/drivespace.h"
 #include "platform/prompter.h"
 
@@ -52,9 +57,15 @@ MainWindow::MainWindow(AppContext& app, Prompter& prompter, const VolumeLister* 
   manualPage_->setObjectName(QStringLiteral("ManualPage"));
   ElTabSheet_Manually->layout()->setContentsMargins(0, 0, 0, 0);
   ElTabSheet_Manually->layout()->addWidget(manualPage_);
+  library_ =
+      std::make_unique<LibraryConnection>(localLibraryOpener(GetMyMusicFolder()), app_.catalogue, app_.log, prompter_,
+                                          manualPage_->runView(), LibraryPauses::forImmediateLibrary());
   copyCommand_ = new CopyCommand(
       app_, prompter_, *manualPage_, [this](const QString& text) { StatusPanel_FreeSpace->setText(text); },
-      [this] { ElPageControl_Main->setCurrentWidget(ElTabSheet_Log); }, this);
+      [this] { ElPageControl_Main->setCurrentWidget(ElTabSheet_Log); }, this, library_.get(), volumes);
+  new SyncButtons(
+      app_, prompter_, *manualPage_, *ElTabSheet_AutoSync, *library_, volumes, [this] { bringToFront(); },
+      [this](const QString& text) { StatusPanel_FreeSpace->setText(text); }, this);
   SetWindowTexts();
   resize(kWindowWidth, kWindowHeight);
   centreOnScreen();

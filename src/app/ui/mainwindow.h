@@ -4,11 +4,13 @@
 // one is visible: StatusBar_Main on the "Songlift" page, the empty StatusBar_Leer elsewhere.
 
 #include <QMainWindow>
+#include <memory>
 
 class AppContext;
 class AutoSyncPage;
 class CopyCommand;
 class HelpPage;
+class LibraryConnection;
 class LogPage;
 class ManualPage;
 class Prompter;
@@ -69,6 +71,9 @@ class MainWindow : public QMainWindow {
   AutoSyncPage* ElTabSheet_AutoSync;
   QWidget* ElTabSheet_Manually;
   ManualPage* manualPage_;
+  // The one connection to the music library that the copy run's import (and the synchronisation)
+  // share; each run releases it at its end.
+  std::unique_ptr<LibraryConnection> library_;
   CopyCommand* copyCommand_;
 
   QProgressBar* ProgressBar_Main;

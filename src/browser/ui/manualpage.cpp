@@ -121,6 +121,12 @@ ManualPage::~ManualPage() {
 
 WindowRunView& ManualPage::runView() { return *runView_; }
 
+void ManualPage::setCheckMissingSongsAction(std::function<void()> action) {
+  commandsToCome_.removeAll(ElPopupButton_CheckMissingSongs);
+  ElPopupButton_CheckMissingSongs->setEnabled(displayStateEffects(display_.state()).scanEnabled);
+  connect(ElPopupButton_CheckMissingSongs, &QPushButton::clicked, this, std::move(action));
+}
+
 // Building -------------------------------------------------------------------------------------------
 
 void ManualPage::buildCore(Prompter& prompter, const VolumeLister& volumes, QProgressBar& progressBar,
@@ -159,8 +165,8 @@ void ManualPage::buildActionPanel() {
   Button_StartCopy = new QPushButton;
   Button_StartCopy->setObjectName(QStringLiteral("Button_StartCopy"));
   Button_StartCopy->setMinimumHeight(kActionButtonHeight);
-  // The comparison with the library is not part of the program yet. Its button keeps its place but
-  // stays disabled, so that no click seems to do nothing.
+  // The comparison with the library lives above this page; until the window gives its action the
+  // button keeps its place but stays disabled, so that no click seems to do nothing.
   commandsToCome_ = {ElPopupButton_CheckMissingSongs};
   for (QPushButton* button : commandsToCome_) button->setEnabled(false);
 

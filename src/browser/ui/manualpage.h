@@ -66,6 +66,8 @@ class ManualPage : public QWidget, private iPodScanView {
   void clearSearchText();
   // "Copy", which the copy command drives.
   QPushButton& copyButton() { return *Button_StartCopy; }
+  // "Check missing songs" runs action; until one is given the button stays disabled.
+  void setCheckMissingSongsAction(std::function<void()> action);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

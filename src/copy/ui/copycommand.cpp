@@ -13,6 +13,8 @@
 #include "copy/namingscheme.h"
 #include "copy/ui/targetfolderdialog.h"
 #include "core/appcontext.h"
+#include "itunes/libraryimport.h"
+#include "platform/linuxvolumelister.h"
 
 namespace {
 #ifdef Q_OS_WIN
@@ -24,7 +26,7 @@ constexpr PathFlavour kPathFlavour = PathFlavour::Posix;
 
 CopyCommand::CopyCommand(AppContext& app, Prompter& prompter, ManualPage& page,
                          std::function<void(const QString&)> setFreeSpaceText, std::function<void()> showLogPage,
-                         QWidget* dialogParent)
+                         QWidget* dialogParent, LibraryConnection* library, const VolumeLister* volumes)
     : QObject(&page),
       app_(app),
       page_(page),
@@ -51,8 +53,26 @@ CopyCommand::CopyCommand(AppContext& app, Prompter& prompter, ManualPage& page,
   };
   hooks.setFreeSpaceText = std::move(setFreeSpaceText);
   hooks.showLogPage = std::move(showLogPage);
+  if (library) {
+    if (!volumes) {
+      systemVolumes_ = std::make_unique<LinuxVolumeLister>();
+      volumes = systemVolumes_.get();
+    }
+    ImportHooks importHooks;
+    importHooks.setCopyButtonCaption = hooks.setCopyButtonCaption;
+    importHooks.bringToFront = [dialogParent] {
+      if (!dialogParent) return;
+      QWidget* window = dialogParent->window();
+      if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+      window->raise();
+      window->activateWindow();
+    };
+    import_ = std::make_unique<LibraryImport>(app.state, app.catalogue, app.log, prompter, page.runView(), *library,
+                                              app.settings.values(), *volumes, app.info.playlistNameStem,
+                                              std::move(importHooks));
+  }
   run_ = std::make_unique<CopyRun>(app.state, app.catalogue, app.log, prompter, page.runView(), page.songGrid(),
-                                   page.statusTotals(), page.displayState(), *naming_, std::move(hooks));
+                                   page.statusTotals(), page.displayState(), *naming_, std::move(hooks), import_.get());
   connect(&button_, &QPushButton::clicked, this, &CopyCommand::Button_StartCopyClick);
 }
 
@@ -61,12 +81,21 @@ CopyCommand::~CopyCommand() = default;
 QString CopyCommand::currentMusicFolder() { return FindiTunesMusicFolder(GetMyMusicFolder()); }
 
 void CopyCommand::Button_StartCopyClick() {
-  // The run lets window messages through between songs, so this click may arrive inside it.
-  if (running_) {
+  // The caption tells what a click means; the runs let window messages through between items, so
+  // the cancel clicks arrive inside them.
+  const QString caption = button_.text();
+  const auto is = [&](Msg text) { return caption.compare(app_.catalogue.text(text), Qt::CaseInsensitive) == 0; };
+  if (is(Msg::ButtonCancelCopy)) {
     app_.state.CopyCancelRequested = true;
-    return;
+    page_.runView().pumpMessages();
+  } else if (is(Msg::ButtonCancelImport)) {
+    app_.state.ImportCancelRequested = true;
+    page_.runView().pumpMessages();
+  } else if (is(Msg::ButtonCopy) && !running_) {
+    // A run that has already given the button back its caption is not started a second time.
+    app_.state.AutoSyncActive = false;
+    running_ = true;
+    const auto done = qScopeGuard([this] { running_ = false; });
+    run_->RunCopy();
   }
-  running_ = true;
-  const auto done = qScopeGuard([this] { running_ = false; });
-  run_->RunCopy();
 }

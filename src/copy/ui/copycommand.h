@@ -1,7 +1,7 @@
 #pragma once
 // The manual page's "Copy" button: a click starts the copy run with the target folder dialog
-// asking where the songs go; a click while the run is going (the button then reads "&Cancel Copy")
-// asks the run to stop at its next song.
+// asking where the songs go; a click while the run is going asks the run to stop at its next song
+// (the button then reads "&Cancel Copy") or the import at its next item ("&Cancel Import").
 
 #include <QObject>
 #include <functional>
@@ -9,19 +9,24 @@
 
 class AppContext;
 class CopyRun;
+class LibraryConnection;
+class LibraryImport;
 class ManualPage;
 class NamingScheme;
 class Prompter;
 class QPushButton;
 class TargetFolderDialog;
+class VolumeLister;
 
 class CopyCommand : public QObject {
   Q_OBJECT
  public:
   // setFreeSpaceText fills the window's free-space panel; showLogPage brings the log to the front.
+  // The copies are imported through library (none: the library counts as unreachable); volumes
+  // tell whether the iPod is still connected (null: the system's own).
   CopyCommand(AppContext& app, Prompter& prompter, ManualPage& page,
               std::function<void(const QString&)> setFreeSpaceText, std::function<void()> showLogPage,
-              QWidget* dialogParent);
+              QWidget* dialogParent, LibraryConnection* library = nullptr, const VolumeLister* volumes = nullptr);
   ~CopyCommand() override;
 
   TargetFolderDialog& dialog() { return *dialog_; }
@@ -38,6 +43,8 @@ class CopyCommand : public QObject {
   QPushButton& button_;
   TargetFolderDialog* dialog_;
   std::unique_ptr<NamingScheme> naming_;
+  std::unique_ptr<VolumeLister> systemVolumes_;
+  std::unique_ptr<LibraryImport> import_;
   std::unique_ptr<CopyRun> run_;
   bool running_ = false;
 };

@@ -285,9 +285,9 @@ class TestManualPage : public QObject {
   }
 
   void copyIsOfferedInReadyOnly() {
-    // "Check missing songs" has no run behind it yet: no state offers it, so a click can never seem
-    // to do nothing. "Copy" is offered in Ready, and the copying state leaves it to the run, whose
-    // cancel button it is then. Both captions and hints are in place.
+    // "Check missing songs" starts a run of its own, so it is offered where a scan is: in Ready only.
+    // "Copy" is offered in Ready, and the copying state leaves it to the run, whose cancel button it
+    // is then. Both captions and hints are in place.
     loadBrowseLibrary();
     const auto* copy = child<QPushButton>("Button_StartCopy");
     const auto* missing = child<QPushButton>("ElPopupButton_CheckMissingSongs");
@@ -305,7 +305,7 @@ class TestManualPage : public QObject {
     for (const auto& step : steps) {
       page()->displayState().SetDisplayState(step.state);
       QCOMPARE(copy->isEnabled(), step.copyEnabled);
-      QVERIFY(!missing->isEnabled());
+      QCOMPARE(missing->isEnabled(), step.state == DisplayState::Ready);
     }
     QVERIFY(scanButton()->isEnabled());
   }

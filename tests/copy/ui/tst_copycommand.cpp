@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -152,15 +153,73 @@ class TestCopyCommand : public QObject {
     QCOMPARE(copy->text(), QStringLiteral("Copy"));
   }
 
+  // A click on "&Cancel Import" during the import asks whether to stop it; yes ends it at once and
+  // the button reads "Copy" again.
+  void clickDuringTheImportCancelsIt() {
+    // The window's library lives in the user's music folder: a home of this test's own.
+    const QByteArray home = qgetenv("HOME");
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    const auto restore = qScopeGuard([&] {
+      qputenv("HOME", home);
+      if (configHome.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+      else
+        qputenv("XDG_CONFIG_HOME", configHome);
+    });
+    QTemporaryDir homeDir;
+    qputenv("HOME", QFile::encodeName(homeDir.path()));
+    qunsetenv("XDG_CONFIG_HOME");
+
+    loadiPod(3, 1000, QStringLiteral("Mix"));
+    QFile prefs(volumes_->volumes().first().mountRoot + QStringLiteral("/iPod_Control/iTunes/iTunesPrefs"));
+    QVERIFY(prefs.open(QIODevice::WriteOnly));
+    prefs.write(QByteArray(16, '\0'));  // managed manually: no eject question
+    prefs.close();
+    check({1, 2, 3});
+    app_->state.iPodPlaylists[1].ToCopy = true;
+    prompter_->queueAnswers({true, true});  // import; then really cancel it
+    whenDialogShown(answerWithSavedFolder);
+    QPushButton* copy = copyButton();
+    QStringList captions;
+    bool clicked = false;
+    auto* cancelWhenImporting = new QTimer(this);
+    connect(cancelWhenImporting, &QTimer::timeout, this, [&] {
+      if (captions.isEmpty() || captions.last() != copy->text()) captions << copy->text();
+      if (clicked || copy->text() != QStringLiteral("&Cancel Import")) return;
+      clicked = true;
+      QVERIFY(copy->isEnabled());
+      QTest::mouseClick(copy, Qt::LeftButton);
+    });
+    cancelWhenImporting->start(0);
+    QTest::mouseClick(copy, Qt::LeftButton);
+    delete cancelWhenImporting;
+
+    QVERIFY(clicked);
+    QCOMPARE(prompter_->pendingAnswers(), 0);
+    QCOMPARE(prompter_->shown().last().text, QStringLiteral("Would you really cancel importing ?"));
+    const QStringList log = app_->log.lines();
+    QVERIFY(log.contains(QStringLiteral("Import process cancelled by User")));
+    QVERIFY(app_->state.ImportCancelRequested);
+    QCOMPARE(copy->text(), QStringLiteral("Copy"));
+    QVERIFY(captions.contains(QStringLiteral("&Cancel Import")));
+    // The library the window imported into is the one in the user's music folder.
+    QVERIFY(QFileInfo::exists(homeDir.path() + QStringLiteral("/Music/Songlift Library/library.sqlite")));
+  }
+
  private:
   // An iPod with songs "Song 1".."Song n" by "Band" on "Record", each a real file, loaded by a scan
   // in the window; the settings' custom target folder is target_.
-  void loadiPod(int count, int bytes = 1000) {
+  void loadiPod(int count, int bytes = 1000, const QString& playlist = {}) {
     const QString root = volumes_->addVolume(QStringLiteral("E"), VolumeKind::Removable, QStringLiteral("IPOD"));
     QVERIFY(FakeVolumeLister::makeFolder(root, QStringLiteral("iPod_Control/Music/F00")));
     QVERIFY(FakeVolumeLister::makeFolder(root, QStringLiteral("iPod_Control/iTunes")));
     ITunesDBBuilder builder;
     addNumberedSongs(builder, count, bytes);
+    if (!playlist.isEmpty()) {
+      QList<qint32> all;
+      for (int i = 1; i <= count; ++i) all << i;
+      builder.addPlaylist({.name = playlist, .trackIds = all});
+    }
     for (int i = 1; i <= count; ++i) {
       QFile song(root + QStringLiteral("/iPod_Control/Music/F00/S%1.mp3").arg(i));
       QVERIFY(song.open(QIODevice::WriteOnly));

@@ -1,0 +1,115 @@
+#pragma once
+// The import of copied songs into the music library: every copied song becomes a track of the
+// program's main playlist and takes over its rating, play count and last-played date from the
+// iPod, and the iPod's playlists are rebuilt in the library under their own names (with the
+// user's prefix). Two variants share the design: ImportCopiedSongs after a manual copy, and
+// ImportForSync after the automatic synchronisation's copy.
+//
+// The run stays on the user-interface thread and lets window messages through between items, so
+// the variant's button (then reading "&Cancel Import" or "Cancel import") can set
+// ImportCancelRequested, which is seen at the next song or playlist member.
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "itunes/musiclibrary.h"
+
+class Catalogue;
+class LibraryConnection;
+class Log;
+class Prompter;
+class RunView;
+class VolumeLister;
+struct SettingsValues;
+struct SongliftState;
+struct TSingleSongInfo;
+
+// The window parts the import drives beyond the RunView hooks. Every member may be left empty.
+struct ImportHooks {
+  // The caption of the Copy button (ImportCopiedSongs) and of the synchronisation button
+  // (ImportForSync).
+  std::function<void(const QString&)> setCopyButtonCaption;
+  std::function<void(const QString&)> setSyncButtonCaption;
+  // Brings the program's window to the front.
+  std::function<void()> bringToFront;
+};
+
+// The main playlist's name with the user's playlist prefix: the prefix, always followed by one
+// blank (a prefix ending in a blank gets no second one), then name; name alone without a prefix.
+QString PrefixedPlaylistName(const QString& prefix, const QString& name);
+
+class LibraryImport {
+ public:
+  // mainPlaylistName is fixed for the program's run ("Songlift_" and the start time), so every
+  // import of one run fills the same main playlist. settings are read afresh by every import;
+  // volumes tell whether the iPod is still connected (the eject question).
+  LibraryImport(SongliftState& state, const Catalogue& catalogue, Log& log, Prompter& prompter, RunView& view,
+                LibraryConnection& connection, const SettingsValues& settings, const VolumeLister& volumes,
+                QString mainPlaylistName, ImportHooks hooks = {});
+  ~LibraryImport();
+  LibraryImport(const LibraryImport&) = delete;
+  LibraryImport& operator=(const LibraryImport&) = delete;
+
+  // After a manual copy: the songs with Copied set and Imported clear, then the checked playlists.
+  void ImportCopiedSongs();
+  // After the synchronisation's copy: the songs as above when songsToCopy (the synchronisation found
+  // songs to copy, its CheckedCount before the copy run was above 0), then every playlist, adding
+  // only the members that are not in the library's playlist yet.
+  void ImportForSync(bool songsToCopy);
+
+  // True when the library source holds a plain user playlist of exactly that name (neither smart
+  // nor special); it then becomes the current playlist. A failing library logs and answers false.
+  bool FindUserPlaylist(const QString& name);
+  // Adds the file to the current playlist, waiting while the library is busy; true when the library
+  // reports exactly one new track, which becomes the added track. Throws LibraryError.
+  bool AddFileToPlaylist(const QString& path);
+  // True when a track of the current playlist has the song's Title as its name and the song's Size
+  // as its size. Throws LibraryError.
+  bool IsSongInPlaylist(const TSingleSongInfo& song);
+
+  const QString& MainPlaylistName() const { return mainPlaylistName_; }
+  LibraryConnection& connection() { return connection_; }
+
+ private:
+  class PlaylistContents;
+  enum class Variant { CopiedSongs, Sync };
+  enum class LoopEnd { Done, Cancelled };
+
+  // The shared opening: counters, the eject question, connecting. False when the import ends.
+  bool open();
+  // Finds or creates the main playlist; false (after telling the user) when the import ends.
+  bool prepareMainPlaylist();
+  LoopEnd importSongs(Variant variant);
+  void importSong(int index);
+  LoopEnd importPlaylists(Variant variant);
+  LoopEnd importPlaylist(Variant variant, int playlistIndex);
+  // Asks whether to cancel when the flag is set (or quits at once when the application closes);
+  // true when the loop must end.
+  bool cancelRequested();
+  void songFailedOnPC(const TSingleSongInfo& song, const QString& reason);
+  void songFailedInLibrary(const TSingleSongInfo& song, const QString& reason);
+  void cannotCreatePlaylist(const QString& name);
+  void setCancelCaption(Variant variant, bool cancel);
+  void bringToFront();
+  MusicLibrary& library();
+
+  SongliftState& state_;
+  const Catalogue& catalogue_;
+  Log& log_;
+  Prompter& prompter_;
+  RunView& view_;
+  LibraryConnection& connection_;
+  const SettingsValues& settings_;
+  const VolumeLister& volumes_;
+  QString mainPlaylistName_;
+  ImportHooks hooks_;
+
+  QString prefix_;
+  LibraryPlaylistId currentPlaylist_ = 0;
+  bool hasCurrentPlaylist_ = false;
+  LibraryTrackId addedTrack_ = 0;
+  std::unique_ptr<PlaylistContents> contents_;
+  qint64 progress_ = 0;
+  bool quitRequested_ = false;
+};

@@ -1,0 +1,233 @@
+#include "itunes/locallibrary.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "itunes/localmirror.h"
+#include "itunes/localstore.h"
+#include "itunes/localtagreader.h"
+
+namespace {
+
+// The local library adds in one step, so its answer is final when it is given.
+class FinishedAddStatus : public LibraryAddStatus {
+ public:
+  explicit FinishedAddStatus(QList<LibraryTrackId> tracks) : tracks_(std::move(tracks)) {}
+  bool inProgress() override { return false; }
+  QList<LibraryTrackId> tracks() override { return tracks_; }
+
+ private:
+  QList<LibraryTrackId> tracks_;
+};
+
+[[noreturn]] void fail(const QString& message) { throw LibraryError(message.toStdString()); }
+
+void makeFolder(const QString& folder) {
+  if (!QDir().mkpath(folder) || !QFileInfo(folder).isWritable()) {
+    fail(QStringLiteral("The library folder \"%1\" cannot be created or written to")
+             .arg(QDir::toNativeSeparators(folder)));
+  }
+}
+
+LibraryTrack libraryTrackOf(const StoredTrack& stored) {
+  LibraryTrack track;
+  track.id = stored.id;
+  track.kind = TrackKindFile;
+  track.name = stored.name;
+  track.artist = stored.artist;
+  track.album = stored.album;
+  track.trackNumber = stored.trackNumber;
+  track.discNumber = stored.discNumber;
+  track.year = stored.year;
+  track.genre = stored.genre;
+  track.comment = stored.comment;
+  track.location = stored.location;
+  track.size = stored.size;
+  track.time = trackTimeText(stored.totalTimeMs);
+  track.playedCount = stored.playCount;
+  track.composer = stored.composer;
+  track.bitRate = stored.bitRate;
+  return track;
+}
+
+}  // namespace
+
+QString trackTimeText(qint64 milliseconds) {
+  const qint64 seconds = (std::max<qint64>(0, milliseconds) + 500) / 1000;
+  if (seconds < 3600) return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+  return QStringLiteral("%1:%2:%3")
+      .arg(seconds / 3600)
+      .arg((seconds / 60) % 60, 2, 10, QLatin1Char('0'))
+      .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+LocalLibrary::LocalLibrary(const QString& musicFolder) {
+  if (musicFolder.isEmpty()) fail(QStringLiteral("The system names no music folder for the library"));
+  libraryFolder_ = QDir::cleanPath(QDir(musicFolder).absoluteFilePath(QString::fromLatin1(kLocalLibraryFolderName)));
+  mediaFolder_ = libraryFolder_ + QStringLiteral("/Music");
+  makeFolder(libraryFolder_);
+  makeFolder(mediaFolder_);
+  store_ = std::make_unique<LocalStore>(storePath());
+  // The discovery of the media folder reads the mirror, so a new library gets one at once.
+  if (!QFileInfo::exists(mirrorPath())) {
+    writeMirror();
+  } else if (store_->mirroredChangeCount() != store_->changeCount()) {
+    // A process died between a change and the mirror; this batch's mirror catches up.
+    changed();
+  }
+}
+
+LocalLibrary::~LocalLibrary() {
+  if (!changed_) return;
+  try {
+    writeMirror();
+  } catch (const std::exception&) {
+    // The store holds every change and counts the mirror behind; the next batch writes it again.
+  }
+}
+
+QString LocalLibrary::mirrorPath() const {
+  return libraryFolder_ + QLatin1Char('/') + QString::fromLatin1(kLibraryMirrorName);
+}
+
+QString LocalLibrary::storePath() const { return libraryFolder_ + QStringLiteral("/library.sqlite"); }
+
+void LocalLibrary::writeMirror() {
+  writeLibraryMirror(*store_, mirrorPath(), mediaFolder_);
+  changed_ = false;
+}
+
+void LocalLibrary::changed() { changed_ = true; }
+
+QString LocalLibrary::version() {
+  return QStringLiteral("%1.%2 (Songlift Library)").arg(kLocalLibraryMajorVersion).arg(kLocalLibraryMinorVersion);
+}
+
+bool LocalLibrary::checkVersion(int major, int minor) {
+  return kLocalLibraryMajorVersion > major ||
+         (kLocalLibraryMajorVersion == major && kLocalLibraryMinorVersion >= minor);
+}
+
+LibraryPlaylistId LocalLibrary::createPlaylist(const QString& name) { return createPlaylist(name, false, 0); }
+
+LibraryPlaylistId LocalLibrary::createPlaylist(const QString& name, bool smart, int specialKind) {
+  const LibraryPlaylistId id = store_->createPlaylist(name, PlaylistKindUser, smart, specialKind);
+  changed();
+  return id;
+}
+
+QList<LibraryPlaylist> LocalLibrary::librarySourcePlaylists() { return store_->playlists(); }
+
+LibraryPlaylistId LocalLibrary::libraryPlaylist() { return store_->libraryPlaylist(); }
+
+void LocalLibrary::requirePlaylist(LibraryPlaylistId playlist) {
+  if (playlist == store_->libraryPlaylist()) return;
+  if (!store_->playlist(playlist)) fail(QStringLiteral("The library has no playlist %1").arg(playlist));
+}
+
+const QVector<LibraryTrackId>& LocalLibrary::members(LibraryPlaylistId playlist, bool checkOthers) {
+  if (checkOthers || membersVersion_ < 0) {
+    const qint64 version = store_->dataVersion();
+    if (version != membersVersion_) {
+      members_.clear();
+      block_.clear();
+      membersVersion_ = version;
+    }
+  }
+  auto found = members_.find(playlist);
+  if (found == members_.end()) {
+    requirePlaylist(playlist);
+    found = members_.insert(playlist, store_->members(playlist));
+  }
+  return *found;
+}
+
+int LocalLibrary::trackCount(LibraryPlaylistId playlist) { return static_cast<int>(members(playlist, true).size()); }
+
+void LocalLibrary::loadBlock(LibraryPlaylistId playlist, const QVector<LibraryTrackId>& ids, qsizetype index) {
+  constexpr qsizetype kBlockTracks = 512;
+  block_.clear();
+  blockPlaylist_ = playlist;
+  blockStart_ = index - index % kBlockTracks;
+  const QVector<LibraryTrackId> wanted = ids.mid(blockStart_, kBlockTracks);
+  const QVector<StoredTrack> stored = store_->tracks(wanted);
+  if (stored.size() != wanted.size()) {
+    block_.clear();
+    fail(QStringLiteral("A track of playlist %1 is missing from the library").arg(playlist));
+  }
+  block_.reserve(stored.size());
+  for (const StoredTrack& track : stored) block_.append(libraryTrackOf(track));
+}
+
+LibraryTrack LocalLibrary::trackAt(LibraryPlaylistId playlist, int index) {
+  const QVector<LibraryTrackId>& ids = members(playlist, false);
+  if (index < 1 || index > ids.size()) {
+    fail(QStringLiteral("Playlist %1 has no track %2; it holds %3").arg(playlist).arg(index).arg(ids.size()));
+  }
+  const qsizetype at = index - 1;
+  if (block_.isEmpty() || blockPlaylist_ != playlist || at < blockStart_ || at >= blockStart_ + block_.size()) {
+    loadBlock(playlist, ids, at);
+  }
+  return block_[at - blockStart_];
+}
+
+StoredTrack LocalLibrary::storedTrack(LibraryTrackId track) {
+  std::optional<StoredTrack> stored = store_->track(track);
+  if (!stored) fail(QStringLiteral("The library has no track %1").arg(track));
+  return *stored;
+}
+
+QString LocalLibrary::trackLocation(LibraryTrackId track) { return storedTrack(track).location; }
+
+std::unique_ptr<LibraryAddStatus> LocalLibrary::addFile(LibraryPlaylistId playlist, const QString& path) {
+  requirePlaylist(playlist);
+  const QFileInfo info(path);
+  if (!info.isFile()) fail(QStringLiteral("There is no file \"%1\" to add").arg(QDir::toNativeSeparators(path)));
+  // One file reached by two paths is one track.
+  const QString location = info.canonicalFilePath();
+  std::optional<StoredTrack> track;
+  if (const auto known = store_->trackAtLocation(location)) {
+    track = storedTrack(*known);
+  } else {
+    track = readAudioFile(location);
+    if (!track) return std::make_unique<FinishedAddStatus>(QList<LibraryTrackId>{});
+    track->location = location;
+    track->dateAdded = QDateTime::currentDateTimeUtc();
+  }
+  const bool known = track->id != 0;
+  const LibraryTrackId id = store_->addTrack(*track, playlist);
+  // The lists read so far grow as the store did; nothing before their ends moves.
+  if (!known) {
+    if (auto all = members_.find(store_->libraryPlaylist()); all != members_.end()) all->append(id);
+  }
+  if (playlist != store_->libraryPlaylist()) {
+    if (auto list = members_.find(playlist); list != members_.end()) list->append(id);
+  }
+  changed();
+  return std::make_unique<FinishedAddStatus>(QList<LibraryTrackId>{id});
+}
+
+void LocalLibrary::setRating(LibraryTrackId track, int rating) {
+  if (rating < 0 || rating > 100) fail(QStringLiteral("A rating of %1 is outside 0 to 100").arg(rating));
+  if (!store_->setRating(track, rating)) fail(QStringLiteral("The library has no track %1").arg(track));
+  changed();
+}
+
+void LocalLibrary::setPlayedCount(LibraryTrackId track, int count) {
+  if (count < 0) fail(QStringLiteral("A play count of %1 is below zero").arg(count));
+  if (!store_->setPlayCount(track, count)) fail(QStringLiteral("The library has no track %1").arg(track));
+  for (LibraryTrack& read : block_) {
+    if (read.id == track) read.playedCount = count;
+  }
+  changed();
+}
+
+void LocalLibrary::setPlayedDate(LibraryTrackId track, const QDateTime& when) {
+  if (!when.isValid()) fail(QStringLiteral("A last-played date must be a valid date"));
+  if (!store_->setPlayedDate(track, when)) fail(QStringLiteral("The library has no track %1").arg(track));
+  changed();
+}
+
+LibraryOpener localLibraryOpener(const QString& musicFolder) {
+  return [musicFolder]() -> std::unique_ptr<MusicLibrary> { return std::make_unique<LocalLibrary>(musicFolder); };
+}

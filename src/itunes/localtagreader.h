@@ -1,0 +1,12 @@
+#pragma once
+// What the local library learns from an audio file itself: its tags, playing time and bit rate.
+
+#include <QString>
+#include <optional>
+
+#include "itunes/localstore.h"
+
+// The track for the file at path with its tags, size, time and bit rate filled in (a missing title
+// becomes the file's name without its extension); nothing when the file is not audio that TagLib
+// can read.
+std::optional<StoredTrack> readAudioFile(const QString& path);

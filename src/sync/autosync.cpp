@@ -1,0 +1,151 @@
+#include "sync/autosync.h"
+
+#include <QDateTime>
+#include <QScopeGuard>
+
+#include "browser/displaystate.h"
+#include "browser/statustotals.h"
+#include "copy/copyrun.h"
+#include "core/catalogue.h"
+#include "core/datetimetext.h"
+#include "core/log.h"
+#include "core/runview.h"
+#include "core/songliftstate.h"
+#include "ipod/itunesdbloader.h"
+#include "itunes/libraryconnection.h"
+#include "itunes/libraryimport.h"
+#include "itunes/librarysnapshot.h"
+#include "platform/prompter.h"
+
+AutoSync::AutoSync(AutoSyncParts parts) : p_(std::move(parts)) {}
+
+bool AutoSync::mayStart() const { return !running_ && p_.display.state() == DisplayState::Ready; }
+
+void AutoSync::narrate(const QString& text) {
+  p_.log.AddSyncMessage(text);
+  p_.log.AppendLog(text);
+}
+
+void AutoSync::pause() { p_.connection.Wait(p_.connection.pauses().syncStepMs); }
+
+void AutoSync::resetProgress() {
+  p_.view.setProgressRange(0, 0);
+  p_.view.setProgressValue(0);
+}
+
+AutoSyncOutcome AutoSync::RunAutoSync() {
+  if (!mayStart()) return AutoSyncOutcome::Refused;
+  running_ = true;
+  p_.state.AutoSyncActive = true;
+  p_.state.CopyCancelRequested = false;
+  p_.state.ImportCancelRequested = false;
+  // Whatever ends the run, the next one may start and the library is let go, which is when it
+  // writes out what the run changed.
+  const auto done = qScopeGuard([this] {
+    p_.state.AutoSyncActive = false;
+    p_.connection.Release();
+    running_ = false;
+  });
+  return runSteps();
+}
+
+AutoSyncOutcome AutoSync::runSteps() {
+  const Catalogue& c = p_.catalogue;
+  Log& log = p_.log;
+  SongliftState& state = p_.state;
+
+  log.clearSyncMessages();
+  log.AddSyncMessage(QString());
+  log.AppendLog(QString());
+  narrate(QStringLiteral(" ") + dateTimeText(QDateTime::currentDateTime()) + c.text(Msg::SyncStarted));
+  log.AppendLog(QString());
+  narrate(c.text(Msg::SyncScanningForiPod));
+
+  const QString root = p_.firstiPod ? p_.firstiPod() : QString();
+  if (root.isEmpty()) {
+    const QString text = c.text(Msg::NoiPodFound);
+    p_.prompter.showMessage(text, c.text(Msg::ProgramName), MessageIcon::Warning);
+    log.AppendLog(text);
+    return AutoSyncOutcome::NoiPod;
+  }
+  state.iPodDrive = root;
+  narrate(c.text(Msg::SynciPodFoundAsDrive) + root + c.text(Msg::SyncDriveColon));
+  pause();
+
+  p_.display.SetDisplayState(DisplayState::Busy);
+  narrate(c.text(Msg::SyncScanningForSongs) + root + c.text(Msg::SyncDriveColon));
+  pause();
+  const LoadResult loaded = p_.loader.loadiPodLibrary();
+  p_.display.SetDisplayState(DisplayState::Ready);
+  if (!loaded.ok) {
+    // The loader has told the user why; without the iPod's songs there is nothing to bring over,
+    // and the import would only ask about ejecting an iPod it cannot use.
+    finish();
+    return AutoSyncOutcome::iPodNotLoaded;
+  }
+  narrate(c.text(Msg::SyncFound) + QString::number(state.iPodSongs.size()) + c.text(Msg::SyncSongsOniPodFound));
+  narrate(QString());
+  pause();
+
+  resetProgress();
+  p_.view.setStatusText(c.text(Msg::StatusLoadingObjectData));
+  p_.display.SetDisplayState(DisplayState::Busy);
+  narrate(c.text(Msg::SyncScanningForObjects));
+  pause();
+  const bool libraryRead = p_.snapshot.LoadiTunesSnapshot();
+  narrate(c.text(Msg::SyncFound) + QString::number(state.iTunesSongs.size()) + c.text(Msg::SyncObjectsIniTunesFound));
+  narrate(QString());
+  pause();
+
+  p_.snapshot.CompareWithiTunes();
+  p_.totals.UpdateStatusTotals();
+  narrate(c.text(Msg::SyncFound) + QString::number(p_.totals.ShownCheckedCount()) + c.text(Msg::SyncSongsToSyncFound));
+  p_.display.SetDisplayState(DisplayState::Ready);
+  pause();
+
+  const bool songsToCopy = p_.totals.CheckedCount() > 0;
+  if (songsToCopy) {
+    resetProgress();
+    p_.view.setStatusText(c.text(Msg::StatusCopyingToiTunesFolder));
+    p_.display.SetDisplayState(DisplayState::Busy);
+    narrate(c.text(Msg::SyncCopyingMissingSongs));
+    p_.copy.RunCopy();
+  }
+
+  log.AddSyncMessage(QString());
+  log.AddSyncMessage(c.text(Msg::SyncImportingOnScreen));
+  log.AppendLog(QString());
+  log.AppendLog(c.text(Msg::SyncImportingInLog));
+  state.ImportCancelRequested = false;
+  p_.import.ImportForSync(songsToCopy);
+  p_.copy.WriteImportResults();
+
+  finish();
+  return libraryRead ? AutoSyncOutcome::Finished : AutoSyncOutcome::LibraryUnreachable;
+}
+
+void AutoSync::finish() {
+  p_.display.SetDisplayState(DisplayState::Ready);
+  p_.totals.UpdateStatusTotals();
+  p_.state.AutoSyncActive = false;
+  if (p_.setSyncButtonCaption) p_.setSyncButtonCaption(p_.catalogue.text(Msg::StartSynchronization));
+}
+
+bool AutoSync::CheckMissingSongs() {
+  if (!mayStart()) return false;
+  running_ = true;
+  const auto done = qScopeGuard([this] {
+    // The comparison changes nothing in the library; it is let go at once.
+    p_.connection.Release();
+    running_ = false;
+  });
+  p_.state.AutoSyncActive = false;
+  resetProgress();
+  p_.view.setStatusText(p_.catalogue.text(Msg::StatusLoadingSongData));
+  p_.display.SetDisplayState(DisplayState::Busy);
+  p_.snapshot.LoadiTunesSnapshot();
+  p_.snapshot.CompareWithiTunes();
+  p_.totals.UpdateStatusTotals();
+  p_.display.SetDisplayState(DisplayState::Ready);
+  return true;
+}

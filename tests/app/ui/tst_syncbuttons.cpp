@@ -1,0 +1,146 @@
+// The window's two comparison buttons: the synchronisation button acting by its caption, and "Check
+// missing songs" on the manual page. The window runs with a home folder of its own, so the local
+// library it opens lives in a temporary music folder.
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <memory>
+
+#include "app/ui/mainwindow.h"
+#include "browser/ui/manualpage.h"
+#include "core/appcontext.h"
+#include "itunes/locallibrary.h"
+#include "support/fakevolumelister.h"
+#include "support/scriptedprompter.h"
+#include "support/songfiles.h"
+#include "support/testinstallation.h"
+#include "sync/taggedipod.h"
+
+class TestSyncButtons : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    home_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(home_->isValid());
+    qputenv("HOME", QFile::encodeName(home_->path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home_->filePath(QStringLiteral(".config"))));
+    install_ = std::make_unique<TestInstallation>();
+    install_->installHelpFile();
+    prompter_ = std::make_unique<ScriptedPrompter>();
+    volumes_ = std::make_unique<FakeVolumeLister>();
+    app_ = std::make_unique<AppContext>(install_->info(), *prompter_);
+  }
+  void cleanup() {
+    window_.reset();
+    app_.reset();
+    volumes_.reset();
+    prompter_.reset();
+    install_.reset();
+    home_.reset();
+  }
+
+  void startSynchronizationRunsTheWholeSync() {
+    addiPod(2);
+    startWindow();
+    QPushButton* button = syncButton();
+    QTest::mouseClick(button, Qt::LeftButton);
+
+    const QString narration = findNamedChild<QPlainTextEdit>(window_.get(), "ElMemo_SyncMessages")->toPlainText();
+    QVERIFY2(narration.contains(u" Found 2 songs which must be syncronized."), qPrintable(narration));
+    QVERIFY(narration.contains(u"Songs imported in iTunes:      2"));
+    QCOMPARE(filesBelow(mediaFolder()).size(), 2);
+    QCOMPARE(button->text(), QStringLiteral("Start synchronization"));
+    QVERIFY(manualPage()->isEnabled());
+    QVERIFY(!app_->state.AutoSyncActive);
+  }
+
+  void theFirstiPodTheScanListsIsSynchronised() {
+    const QString second = addiPod(1, QStringLiteral("B IPOD"));
+    const QString first = addiPod(2, QStringLiteral("A IPOD"));
+    QVERIFY(!first.isEmpty() && !second.isEmpty());
+    startWindow();
+    QTest::mouseClick(syncButton(), Qt::LeftButton);
+    const QStringList narration = app_->log.syncMessages();
+    QVERIFY(narration.contains(QStringLiteral(" iPod found as drive ") + first + u':'));
+    QVERIFY(narration.contains(QStringLiteral(" Found 2 songs on the iPod.")));
+    QCOMPARE(app_->state.iPodDrive, first);
+  }
+
+  void theCaptionDecidesWhatAClickDoes_data() {
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("copyCancel");
+    QTest::addColumn<bool>("importCancel");
+    QTest::newRow("cancel copy") << "Cancel copy" << true << false;
+    QTest::newRow("other case") << "CANCEL COPY" << true << false;
+    QTest::newRow("cancel import") << "cancel Import" << false << true;
+    QTest::newRow("unknown") << "Cancel" << false << false;
+  }
+  void theCaptionDecidesWhatAClickDoes() {
+    QFETCH(QString, caption);
+    QFETCH(bool, copyCancel);
+    QFETCH(bool, importCancel);
+    addiPod(1);
+    startWindow();
+    syncButton()->setText(caption);
+    QTest::mouseClick(syncButton(), Qt::LeftButton);
+    QCOMPARE(app_->state.CopyCancelRequested, copyCancel);
+    QCOMPARE(app_->state.ImportCancelRequested, importCancel);
+    // No run started: nothing was narrated or copied.
+    QVERIFY(app_->log.syncMessages().isEmpty());
+    QVERIFY(!QFileInfo::exists(mediaFolder()));
+  }
+
+  void checkMissingSongsChecksWhatTheLibraryLacks() {
+    const QString root = addiPod(3);
+    {
+      // Song 2 is in the library already, from a file of its own.
+      const QString path = home_->filePath(QStringLiteral("old/2.mp3"));
+      QVERIFY(writeTaggedAudioFile(path, numberedSongTags(2), 3000) > 0);
+      LocalLibrary library(musicFolder());
+      QCOMPARE(library.addFile(library.libraryPlaylist(), path)->tracks().size(), 1);
+    }
+    startWindow();
+    QTest::mouseClick(findNamedChild<QToolButton>(window_.get(), "ElPopupButton_Scanipod"), Qt::LeftButton);
+    QCOMPARE(app_->state.iPodDrive, root);
+    QCOMPARE(app_->state.iPodSongs.size(), 3);
+    auto* missing = findNamedChild<QPushButton>(window_.get(), "ElPopupButton_CheckMissingSongs");
+    QVERIFY(missing->isEnabled());
+    QTest::mouseClick(missing, Qt::LeftButton);
+    QVERIFY(app_->state.iPodSongs[0].ToCopy);
+    QVERIFY(!app_->state.iPodSongs[1].ToCopy);
+    QVERIFY(app_->state.iPodSongs[2].ToCopy);
+    QVERIFY(missing->isEnabled());
+    QVERIFY(app_->log.syncMessages().isEmpty());
+  }
+
+ private:
+  // A removable volume holding an iPod with count tagged songs, set to be managed by hand.
+  QString addiPod(int count, const QString& name = QStringLiteral("IPOD")) {
+    const QString root = volumes_->addVolume(name, VolumeKind::Removable, name);
+    if (writeTaggediPod(root, count).size() != count || !writeAutoUpdateSetting(root, false)) return {};
+    return root;
+  }
+  void startWindow() {
+    window_ = std::make_unique<MainWindow>(*app_, *prompter_, volumes_.get());
+    window_->start();
+  }
+  QPushButton* syncButton() const { return findNamedChild<QPushButton>(window_.get(), "ElPopupButton_AutoSync"); }
+  ManualPage* manualPage() const { return findNamedChild<ManualPage>(window_.get(), "ManualPage"); }
+  QString musicFolder() const { return home_->filePath(QStringLiteral("Music")); }
+  QString mediaFolder() const { return musicFolder() + QStringLiteral("/Songlift Library/Music"); }
+
+  std::unique_ptr<QTemporaryDir> home_;
+  std::unique_ptr<TestInstallation> install_;
+  std::unique_ptr<ScriptedPrompter> prompter_;
+  std::unique_ptr<FakeVolumeLister> volumes_;
+  std::unique_ptr<AppContext> app_;
+  std::unique_ptr<MainWindow> window_;
+};
+
+QTEST_MAIN(TestSyncButtons)
+#include "tst_syncbuttons.moc"

@@ -1,0 +1,308 @@
+// "songlift-cli sync" run as a user would run it: a temporary iPod whose songs are real tagged audio
+// files, and the program's local library in the music folder of a temporary home. The library's
+// pauses are switched off through the environment so the runs stay fast.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/mount.h>
+#include <unistd.h>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include "itunes/locallibrary.h"
+#include "support/songfiles.h"
+#include "sync/taggedipod.h"
+
+namespace {
+struct Run {
+  int exitCode = -1;
+  QString out;
+  QString err;
+};
+
+constexpr int kWait = 120000;
+
+// A home folder with its own configuration and music folders, and an iPod tree beside it.
+struct Home {
+  Home() {
+    iPodRoot = dir.filePath(QStringLiteral("iPod"));
+    QDir().mkpath(iPodRoot);
+  }
+  QString path() const { return dir.filePath(QStringLiteral("home")); }
+  QString musicFolder() const { return path() + QStringLiteral("/Music"); }
+  QString mediaFolder() const { return musicFolder() + QStringLiteral("/Songlift Library/Music"); }
+
+  QTemporaryDir dir;
+  QString iPodRoot;
+};
+
+QProcessEnvironment environmentFor(const Home& home, const QString& pauses = QStringLiteral("0,0,0,0")) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  QDir().mkpath(home.path());
+  env.insert(QStringLiteral("HOME"), home.path());
+  env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
+  env.insert(QStringLiteral("SONGLIFT_LIBRARY_PAUSES"), pauses);
+  return env;
+}
+
+Run finish(QProcess& p) {
+  Run r;
+  if (!p.waitForFinished(kWait)) {
+    p.kill();
+    p.waitForFinished();
+    return r;
+  }
+  r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  r.out = QString::fromUtf8(p.readAllStandardOutput());
+  r.err = QString::fromUtf8(p.readAllStandardError());
+  return r;
+}
+
+Run runSync(const Home& home, const QStringList& arguments) {
+  QProcess p;
+  p.setProcessEnvironment(environmentFor(home));
+  p.start(QStringLiteral(SONGLIFT_CLI_PATH), QStringList{QStringLiteral("sync")} + arguments);
+  return finish(p);
+}
+
+QStringList trackNames(MusicLibrary& library, LibraryPlaylistId playlist) {
+  QStringList names;
+  const int count = library.trackCount(playlist);
+  for (int i = 1; i <= count; ++i) names << library.trackAt(playlist, i).name;
+  return names;
+}
+
+QStringList playlistNames(MusicLibrary& library) {
+  QStringList names;
+  for (const LibraryPlaylist& p : library.librarySourcePlaylists()) names << p.name;
+  return names;
+}
+
+// A 16 MB memory file system mounted at a folder, as an iPod's volume; unmounted when it goes.
+struct MountedVolume {
+  explicit MountedVolume(const QString& folder) : path(QFile::encodeName(folder)) {
+    QDir().mkpath(folder);
+    mounted = ::mount("tmpfs", path.constData(), "tmpfs", 0, "size=16m") == 0;
+  }
+  ~MountedVolume() { unmount(); }
+  void unmount() {
+    if (mounted) ::umount2(path.constData(), MNT_DETACH);
+    mounted = false;
+  }
+  QByteArray path;
+  bool mounted = false;
+};
+
+const QStringList kSongs{QStringLiteral("Band/Record/01 Song 1.mp3"), QStringLiteral("Band/Record/02 Song 2.mp3"),
+                         QStringLiteral("Band/Record/03 Song 3.mp3")};
+}  // namespace
+
+class TestCliSync : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void badUsage_data();
+  void badUsage();
+  void synchronisesAndThenHasNothingLeftToDo();
+  void reportsWhatCouldNotBeDone_data();
+  void reportsWhatCouldNotBeDone();
+  void declinesTheEjectQuestionWithoutATerminal();
+  void asksTheEjectQuestionOnTheTerminal();
+  void aRunKilledDuringTheImportIsFinishedByTheNext();
+};
+
+void TestCliSync::badUsage_data() {
+  QTest::addColumn<QStringList>("arguments");
+  QTest::newRow("unknown option") << QStringList{"--fast"};
+  QTest::newRow("iPod without folder") << QStringList{"--ipod"};
+  QTest::newRow("two iPods") << QStringList{"--ipod", "a", "--ipod", "b"};
+}
+
+void TestCliSync::badUsage() {
+  QFETCH(QStringList, arguments);
+  Home home;
+  const Run r = runSync(home, arguments);
+  QCOMPARE(r.exitCode, 2);
+  QVERIFY(r.err.contains(u"Usage: songlift-cli"));
+  QVERIFY(!QFileInfo::exists(home.musicFolder()));
+}
+
+void TestCliSync::synchronisesAndThenHasNothingLeftToDo() {
+  Home home;
+  QCOMPARE(writeTaggediPod(home.iPodRoot, 3, {{QStringLiteral("Two"), {2, 3}}}).size(), 3);
+  Run r = runSync(home, {"--ipod", home.iPodRoot});
+  QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+  QVERIFY(r.out.contains(u" Found 3 songs on the iPod.\n"));
+  QVERIFY(r.out.contains(u" Found 0 objects in iTunes.\n"));
+  QVERIFY(r.out.contains(u" Found 3 songs which must be syncronized.\n"));
+  QVERIFY(r.out.contains(u" Importing songs and checking playlists...\n"));
+  QVERIFY(r.out.contains(u"Songs imported in iTunes:      3\n"));
+  QCOMPARE(filesBelow(home.mediaFolder()), kSongs);
+  // The library's mirror was written when the run let the library go.
+  QFile mirror(home.musicFolder() + QStringLiteral("/Songlift Library/Songlift Library.xml"));
+  QVERIFY(mirror.open(QIODevice::ReadOnly));
+  QVERIFY(mirror.readAll().contains("<string>Two</string>"));
+
+  r = runSync(home, {"--ipod", home.iPodRoot});
+  QCOMPARE(r.exitCode, 0);
+  QVERIFY(r.out.contains(u" Found 3 objects in iTunes.\n"));
+  QVERIFY(r.out.contains(u" Found 0 songs which must be syncronized.\n"));
+  QVERIFY(!r.out.contains(u"Copying"));
+  QCOMPARE(filesBelow(home.mediaFolder()), kSongs);
+  LocalLibrary library(home.musicFolder());
+  QCOMPARE(library.trackCount(library.libraryPlaylist()), 3);
+}
+
+void TestCliSync::reportsWhatCouldNotBeDone_data() {
+  QTest::addColumn<QString>("fault");
+  QTest::addColumn<int>("exitCode");
+  QTest::addColumn<QString>("message");
+  QTest::newRow("no iPod at the folder") << "no iPod" << 3 << "Songlift: No iPod found.";
+  QTest::newRow("library cannot be opened") << "no library" << 3 << "No terminal to answer this question";
+  QTest::newRow("a song is missing on the iPod") << "missing song" << 1 << "Some songs were not copied or imported";
+}
+
+void TestCliSync::reportsWhatCouldNotBeDone() {
+  QFETCH(QString, fault);
+  QFETCH(int, exitCode);
+  QFETCH(QString, message);
+  Home home;
+  QCOMPARE(writeTaggediPod(home.iPodRoot, 3).size(), 3);
+  QString root = home.iPodRoot;
+  if (fault == u"no iPod") root = home.dir.path();
+  if (fault == u"no library") {
+    QDir().mkpath(home.path());
+    QVERIFY(writeFile(home.musicFolder(), "a file where the music folder should be"));
+  }
+  if (fault == u"missing song") QVERIFY(QFile::remove(taggedSongFile(home.iPodRoot, 2)));
+
+  const Run r = runSync(home, {"--ipod", root});
+  QVERIFY2(r.exitCode == exitCode, qPrintable(r.out + r.err));
+  QVERIFY2(r.err.contains(message), qPrintable(r.err));
+  if (fault == u"no library") {
+    // The busy box was declined for the snapshot, the comparison and the import; nothing moved.
+    QCOMPARE(r.err.count(u"iTunes does not respond, please make sure"), 3);
+    QVERIFY(r.out.contains(u" Found 0 songs which must be syncronized.\n"));
+  }
+  if (fault == u"missing song") {
+    QCOMPARE(filesBelow(home.mediaFolder()), QStringList({kSongs[0], kSongs[2]}));
+    QVERIFY(r.out.contains(u"Songs imported in iTunes:      2\n"));
+  }
+}
+
+void TestCliSync::declinesTheEjectQuestionWithoutATerminal() {
+  Home home;
+  MountedVolume volume(home.iPodRoot);
+  if (!volume.mounted) QSKIP("A tmpfs cannot be mounted here (needs root and mount rights).");
+  QCOMPARE(writeTaggediPod(home.iPodRoot, 2).size(), 2);
+  QVERIFY(writeAutoUpdateSetting(home.iPodRoot, true));
+
+  const Run r = runSync(home, {"--ipod", home.iPodRoot});
+  // The copies are made; the import does not start while the iPod may be updated automatically.
+  QVERIFY2(r.exitCode == 1, qPrintable(r.out + r.err));
+  QVERIFY(r.err.contains(QStringLiteral("iTunes Import: iPod on drive ") + home.iPodRoot +
+                         QStringLiteral(" is not set to")));
+  QVERIFY(r.err.contains(u"No terminal to answer this question: answered \"cancel\"."));
+  QVERIFY(r.out.contains(u"Songs imported in iTunes:      0\n"));
+  QCOMPARE(filesBelow(home.mediaFolder()).size(), 2);
+}
+
+void TestCliSync::asksTheEjectQuestionOnTheTerminal() {
+  Home home;
+  MountedVolume volume(home.iPodRoot);
+  if (!volume.mounted) QSKIP("A tmpfs cannot be mounted here (needs root and mount rights).");
+  QCOMPARE(writeTaggediPod(home.iPodRoot, 2).size(), 2);
+  QVERIFY(writeAutoUpdateSetting(home.iPodRoot, true));
+
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  QVERIFY(master >= 0);
+  QVERIFY(::grantpt(master) == 0 && ::unlockpt(master) == 0);
+  const QString terminal = QString::fromLocal8Bit(::ptsname(master));
+  QProcess p;
+  p.setProcessEnvironment(environmentFor(home));
+  p.setStandardInputFile(terminal);
+  p.start(QStringLiteral(SONGLIFT_CLI_PATH), {"sync", "--ipod", home.iPodRoot});
+  QVERIFY(p.waitForStarted());
+
+  // The question comes while the iPod is mounted; it is ejected, then the user answers OK.
+  QString err;
+  QElapsedTimer waited;
+  waited.start();
+  while (!err.contains(u"Answer ok or cancel: ") && waited.elapsed() < kWait && p.state() == QProcess::Running) {
+    p.waitForReadyRead(200);
+    err += QString::fromUtf8(p.readAllStandardError());
+  }
+  QVERIFY2(err.contains(u"Answer ok or cancel: "), qPrintable(err));
+  volume.unmount();
+  QCOMPARE(::write(master, "ok\n", 3), ssize_t(3));
+  const Run r = finish(p);
+  ::close(master);
+  QVERIFY2(r.exitCode == 0, qPrintable(err + r.err + r.out));
+  QVERIFY(r.out.contains(u"Songs imported in iTunes:      2\n"));
+  LocalLibrary library(home.musicFolder());
+  QCOMPARE(library.trackCount(library.libraryPlaylist()), 2);
+}
+
+void TestCliSync::aRunKilledDuringTheImportIsFinishedByTheNext() {
+  Home home;
+  QCOMPARE(writeTaggediPod(home.iPodRoot, 3, {{QStringLiteral("Two"), {2, 3}}, {QStringLiteral("One"), {1}}}).size(),
+           3);
+  // The import waits a minute before it fills its first playlist: the run is killed there, with
+  // every song in the library, the first playlist made but empty, the second not made and the
+  // mirror not written.
+  QProcess p;
+  p.setProcessEnvironment(environmentFor(home, QStringLiteral("0,0,60000,0")));
+  p.start(QStringLiteral(SONGLIFT_CLI_PATH), {"sync", "--ipod", home.iPodRoot});
+  QVERIFY(p.waitForStarted());
+  const QString store = home.musicFolder() + QStringLiteral("/Songlift Library/library.sqlite");
+  QElapsedTimer waited;
+  waited.start();
+  int tracks = 0;
+  while (tracks < 3 && waited.elapsed() < kWait && p.state() == QProcess::Running) {
+    QThread::msleep(50);
+    if (!QFileInfo::exists(store)) continue;
+    LocalLibrary library(home.musicFolder());
+    tracks = library.trackCount(library.libraryPlaylist());
+  }
+  QCOMPARE(tracks, 3);
+  QCOMPARE(p.state(), QProcess::Running);
+  ::kill(pid_t(p.processId()), SIGKILL);
+  QVERIFY(p.waitForFinished(kWait));
+  QCOMPARE(p.exitStatus(), QProcess::CrashExit);
+  {
+    LocalLibrary library(home.musicFolder());
+    QCOMPARE(playlistNames(library).count(u"Two"_qs), 1);
+    QVERIFY(!playlistNames(library).contains(u"One"_qs));
+  }
+
+  const Run r = runSync(home, {"--ipod", home.iPodRoot});
+  QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+  QVERIFY(r.out.contains(u" Found 0 songs which must be syncronized.\n"));
+  QVERIFY(r.out.contains(u"Playlists created:                    1\n"));
+  QVERIFY(r.out.contains(u"Playlists updated:                   1\n"));
+  QCOMPARE(filesBelow(home.mediaFolder()), kSongs);
+  LocalLibrary library(home.musicFolder());
+  QCOMPARE(trackNames(library, library.libraryPlaylist()),
+           QStringList({QStringLiteral("Song 1"), QStringLiteral("Song 2"), QStringLiteral("Song 3")}));
+  const QStringList playlists = playlistNames(library);
+  QCOMPARE(playlists.count(u"Two"_qs), 1);
+  QCOMPARE(playlists.count(u"One"_qs), 1);
+  for (const LibraryPlaylist& playlist : library.librarySourcePlaylists()) {
+    if (playlist.name == u"Two")
+      QCOMPARE(trackNames(library, playlist.id), QStringList({QStringLiteral("Song 2"), QStringLiteral("Song 3")}));
+    if (playlist.name == u"One") QCOMPARE(trackNames(library, playlist.id), QStringList{QStringLiteral("Song 1")});
+  }
+  QFile mirror(library.mirrorPath());
+  QVERIFY(mirror.open(QIODevice::ReadOnly));
+  QVERIFY(mirror.readAll().contains("<string>Two</string>"));
+}
+
+QTEST_GUILESS_MAIN(TestCliSync)
+#include "tst_clisync.moc"

@@ -1,0 +1,461 @@
+// The automatic synchronisation and "Check missing songs" end to end: a temporary iPod whose songs
+// are real tagged audio files, the program's real local library in a temporary music folder, the
+// real copy run and import; the failure paths wrap the library in the fault-injecting library.
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+#include "browser/displaystate.h"
+#include "browser/songgridmodel.h"
+#include "browser/statustotals.h"
+#include "copy/copyrun.h"
+#include "copy/musicfolder.h"
+#include "copy/namingscheme.h"
+#include "core/log.h"
+#include "core/settings.h"
+#include "core/songliftstate.h"
+#include "ipod/itunesdbloader.h"
+#include "itunes/libraryconnection.h"
+#include "itunes/libraryimport.h"
+#include "itunes/librarysnapshot.h"
+#include "itunes/locallibrary.h"
+#include "support/englishcatalogue.h"
+#include "support/fakevolumelister.h"
+#include "support/faultylibrary.h"
+#include "support/recordingrunview.h"
+#include "support/scriptedprompter.h"
+#include "support/songfiles.h"
+#include "sync/autosync.h"
+#include "sync/taggedipod.h"
+
+namespace {
+
+constexpr const char16_t* kMainPlaylist = u"Songlift_03_07_2014_21_05_09";
+
+// A view that runs an action at every message pump, to click while a run is under way.
+class ActingView : public RecordingRunView {
+ public:
+  bool pumpMessages() override {
+    const bool quit = RecordingRunView::pumpMessages();
+    if (onPump) onPump();
+    return quit;
+  }
+  std::function<void()> onPump;
+};
+
+// The tracks of a library playlist, by name.
+QStringList trackNames(MusicLibrary& library, LibraryPlaylistId playlist) {
+  QStringList names;
+  const int count = library.trackCount(playlist);
+  for (int i = 1; i <= count; ++i) names << library.trackAt(playlist, i).name;
+  return names;
+}
+
+std::optional<LibraryPlaylistId> playlistNamed(MusicLibrary& library, const QString& name) {
+  for (const LibraryPlaylist& p : library.librarySourcePlaylists())
+    if (p.name == name) return p.id;
+  return std::nullopt;
+}
+
+// Whether every line of wanted appears in lines, in this order (other lines may come between).
+bool inOrder(const QStringList& lines, const QStringList& wanted) {
+  qsizetype at = 0;
+  for (const QString& line : wanted) {
+    at = lines.indexOf(line, at);
+    if (at < 0) return false;
+    ++at;
+  }
+  return true;
+}
+
+// Everything a synchronisation drives, wired to a temporary iPod and a temporary music folder.
+struct SyncFixture {
+  explicit SyncFixture(int songCount, const QList<TaggediPodPlaylist>& playlists = {}) {
+    iPodRoot = dir.filePath(QStringLiteral("iPod"));
+    QDir().mkpath(iPodRoot);
+    sizes = writeTaggediPod(iPodRoot, songCount, playlists);
+    log = std::make_unique<Log>(catalogue, dir.filePath(QStringLiteral("log.txt")));
+    loader = std::make_unique<iPodLibraryLoader>(state, catalogue, *log, prompter, view);
+    grid = std::make_unique<SongGridModel>(state.iPodSongs, catalogue);
+    totals = std::make_unique<StatusTotals>(*grid, catalogue, view);
+    naming = std::make_unique<NamingScheme>(catalogue, *log, settings, state.iPodSongs, PathFlavour::Posix, grid.get());
+    CopyRunHooks copyHooks;
+    copyHooks.findiTunesMusicFolder = [this] { return FindiTunesMusicFolder(musicFolder(), MusicFolderForm::Posix); };
+    copyHooks.setSyncButtonCaption = [this](const QString& caption) { captions << caption; };
+    copy =
+        std::make_unique<CopyRun>(state, catalogue, *log, prompter, view, *grid, *totals, display, *naming, copyHooks);
+    useOpener(localLibraryOpener(musicFolder()));
+  }
+
+  void useOpener(LibraryOpener opener) {
+    sync.reset();
+    import.reset();
+    snapshot.reset();
+    connection = std::make_unique<LibraryConnection>(std::move(opener), catalogue, *log, prompter, view,
+                                                     LibraryPauses{0, 0, 0, 0});
+    snapshot = std::make_unique<LibrarySnapshot>(state, catalogue, *log, prompter, view, *connection, *grid);
+    ImportHooks importHooks;
+    importHooks.setSyncButtonCaption = [this](const QString& caption) { captions << caption; };
+    import = std::make_unique<LibraryImport>(state, catalogue, *log, prompter, view, *connection, settings, volumes,
+                                             QString::fromUtf16(kMainPlaylist), importHooks);
+    sync = std::make_unique<AutoSync>(
+        AutoSyncParts{.state = state,
+                      .catalogue = catalogue,
+                      .log = *log,
+                      .prompter = prompter,
+                      .view = view,
+                      .totals = *totals,
+                      .display = display,
+                      .loader = *loader,
+                      .connection = *connection,
+                      .snapshot = *snapshot,
+                      .copy = *copy,
+                      .import = *import,
+                      .firstiPod = [this] { return iPodRoot; },
+                      .setSyncButtonCaption = [this](const QString& caption) { captions << caption; }});
+  }
+
+  QString musicFolder() const { return dir.filePath(QStringLiteral("Music")); }
+  QString mediaFolder() const { return musicFolder() + QStringLiteral("/Songlift Library/Music"); }
+  // Puts a copy of iPod song i into the library, as if it had been imported long ago.
+  bool addToLibrary(int i) {
+    const QString path = dir.filePath(QStringLiteral("Elsewhere/%1.mp3").arg(i));
+    if (writeTaggedAudioFile(path, numberedSongTags(i), (i + 1) * 1000) != sizes.value(i - 1)) return false;
+    LocalLibrary library(musicFolder());
+    return library.addFile(library.libraryPlaylist(), path)->tracks().size() == 1;
+  }
+  QStringList newLogLines() {
+    const QStringList added = log->lines().mid(logSeen);
+    logSeen = log->lines().size();
+    return added;
+  }
+
+  QTemporaryDir dir;
+  QString iPodRoot;
+  QList<qint64> sizes;
+  const Catalogue& catalogue = englishCatalogue();
+  std::unique_ptr<Log> log;
+  ScriptedPrompter prompter;
+  ActingView view;
+  SongliftState state;
+  SettingsValues settings;
+  FakeVolumeLister volumes;
+  std::unique_ptr<SongGridModel> grid;
+  std::unique_ptr<StatusTotals> totals;
+  DisplayStateControl display;
+  std::unique_ptr<NamingScheme> naming;
+  std::unique_ptr<CopyRun> copy;
+  std::unique_ptr<iPodLibraryLoader> loader;
+  std::unique_ptr<LibraryConnection> connection;
+  std::unique_ptr<LibrarySnapshot> snapshot;
+  std::unique_ptr<LibraryImport> import;
+  std::unique_ptr<AutoSync> sync;
+  QStringList captions;
+  qsizetype logSeen = 0;
+};
+
+}  // namespace
+
+class TestAutoSync : public QObject {
+  Q_OBJECT
+ private slots:
+  void synchronisesAnEntireiPod();
+  void narratesEveryStep();
+  void withoutAniPodNothingHappens();
+  void aniPodThatCannotBeLoadedEndsTheRun();
+  void anUnreachableLibraryCopiesNothing();
+  void aCancelledCopyDoesNotStopTheRun();
+  void aRunUnderWayRefusesAnotherStart();
+  void checksTheMissingSongs();
+  void checkingWithAnUnreachableLibraryKeepsTheMarks();
+};
+
+void TestAutoSync::synchronisesAnEntireiPod() {
+  SyncFixture f(3, {{QStringLiteral("Two"), {2, 3}}});
+  QCOMPARE(f.sizes.size(), 3);
+  QVERIFY(f.addToLibrary(1));
+
+  QCOMPARE(f.sync->RunAutoSync(), AutoSyncOutcome::Finished);
+  QVERIFY(!f.state.AutoSyncActive);
+  QVERIFY(!f.sync->running());
+  QVERIFY(!f.connection->library());
+  QCOMPARE(f.captions.last(), QStringLiteral("Start synchronization"));
+  QVERIFY(f.captions.contains(QStringLiteral("Cancel copy")));
+  QVERIFY(f.captions.contains(QStringLiteral("Cancel import")));
+
+  // Only the two songs the library lacked were copied, into its media folder, and imported.
+  QCOMPARE(filesBelow(f.mediaFolder()),
+           QStringList({QStringLiteral("Band/Record/02 Song 2.mp3"), QStringLiteral("Band/Record/03 Song 3.mp3")}));
+  const SongTable& songs = f.state.iPodSongs;
+  QVERIFY(!songs[0].Copied && !songs[0].ToCopy);
+  QCOMPARE(songs[0].iTunesLocation, QFileInfo(f.dir.filePath(QStringLiteral("Elsewhere/1.mp3"))).canonicalFilePath());
+  for (int i : {1, 2}) {
+    QVERIFY(songs[i].Copied);
+    QVERIFY(songs[i].Imported);
+    QVERIFY(songs[i].iTunesLocation.startsWith(f.mediaFolder()));
+  }
+  QCOMPARE(f.state.ImportedSongCount, 2);
+  QCOMPARE(f.state.PlaylistsCreatedCount, 1);
+  QVERIFY(f.log->lines().contains(QStringLiteral("Songs imported in iTunes:      2")));
+
+  // The copy and import phases narrate between the synchronisation's own lines.
+  const QString target = FindiTunesMusicFolder(f.musicFolder(), MusicFolderForm::Posix);
+  QVERIFY2(
+      inOrder(
+          f.log->syncMessages(),
+          {QStringLiteral(" Found 1 objects in iTunes."), QStringLiteral(" Found 2 songs which must be syncronized."),
+           QStringLiteral(" Copying the missing songs to your iTunes music folder."), QStringLiteral(" ") + target,
+           QStringLiteral(" Copying file : 1 from 2"), QStringLiteral(" Copying file : 2 from 2"),
+           QStringLiteral("Songs copied:                        2"), QString(),
+           QStringLiteral(" Importing songs and checking playlists..."),
+           QStringLiteral(" Finished song importing in iTunes."), QStringLiteral("Songs imported in iTunes:      2")}),
+      qPrintable(f.log->syncMessages().join(u'|')));
+  QVERIFY(inOrder(f.log->lines(), {QStringLiteral(" Found 2 songs which must be syncronized."),
+                                   QStringLiteral(" Copying the missing songs to your iTunes music folder."),
+                                   QStringLiteral("Importing songs and checking playlists...")}));
+  QVERIFY(inOrder(f.view.statusTexts, {QStringLiteral("Please wait, loading object data from iTunes."),
+                                       QStringLiteral("Please wait, loading song data from iTunes..."),
+                                       QStringLiteral("Please wait, copying songs to your iTunes music folder.")}));
+
+  {
+    LocalLibrary library(f.musicFolder());
+    QCOMPARE(trackNames(library, library.libraryPlaylist()),
+             QStringList({QStringLiteral("Song 1"), QStringLiteral("Song 2"), QStringLiteral("Song 3")}));
+    const auto main = playlistNamed(library, QString::fromUtf16(kMainPlaylist));
+    const auto two = playlistNamed(library, QStringLiteral("Two"));
+    QVERIFY(main && two);
+    QCOMPARE(trackNames(library, *main), QStringList({QStringLiteral("Song 2"), QStringLiteral("Song 3")}));
+    QCOMPARE(trackNames(library, *two), QStringList({QStringLiteral("Song 2"), QStringLiteral("Song 3")}));
+    // The iPod's user data came along.
+    const LibraryTrack third = library.trackAt(*two, 2);
+    QCOMPARE(library.storedTrack(third.id).rating, 60);
+    QCOMPARE(library.storedTrack(third.id).playCount, 3);
+  }
+
+  // The next run finds everything in the library: nothing is copied or added twice.
+  f.captions.clear();
+  QCOMPARE(f.sync->RunAutoSync(), AutoSyncOutcome::Finished);
+  QVERIFY(f.log->syncMessages().contains(QStringLiteral(" Found 0 songs which must be syncronized.")));
+  QVERIFY(!f.captions.contains(QStringLiteral("Cancel copy")));
+  QCOMPARE(filesBelow(f.mediaFolder()).size(), 2);
+  QCOMPARE(f.state.ImportedSongCount, 0);
+  QCOMPARE(f.state.PlaylistsCreatedCount, 0);
+  QCOMPARE(f.state.PlaylistsUpdatedCount, 0);
+  for (const TSingleSongInfo& song : f.state.iPodSongs) {
+    QVERIFY(!song.ToCopy && !song.Copied);
+    QVERIFY(song.iTunesLocation.endsWith(QStringLiteral(".mp3")));
+  }
+  LocalLibrary library(f.musicFolder());
+  QCOMPARE(library.trackCount(library.libraryPlaylist()), 3);
+  QCOMPARE(trackNames(library, *playlistNamed(library, QStringLiteral("Two"))).size(), 2);
+}
+
+void TestAutoSync::narratesEveryStep() {
+  SyncFixture f(2, {{QStringLiteral("Mix"), {2}}});
+  QVERIFY(f.addToLibrary(1));
+  QVERIFY(f.addToLibrary(2));
+  QCOMPARE(f.sync->RunAutoSync(), AutoSyncOutcome::Finished);
+
+  const QString drive = f.iPodRoot + QStringLiteral(":");
+  QStringList screen = f.log->syncMessages();
+  QVERIFY(screen.size() > 1);
+  QVERIFY(QRegularExpression(QStringLiteral("^ \\S.* Automatic synchronization started\\.\\.\\.$"))
+              .match(screen[1])
+              .hasMatch());
+  screen[1] = QStringLiteral("STARTED");
+  const QStringList expectedScreen{QString(),
+                                   QStringLiteral("STARTED"),
+                                   QStringLiteral(" Scanning for iPod..."),
+                                   QStringLiteral(" iPod found as drive ") + drive,
+                                   QStringLiteral(" Scanning for songs on iPod ") + drive,
+                                   QStringLiteral(" Found 2 songs on the iPod."),
+                                   QString(),
+                                   QStringLiteral(" Scanning for objects in iTunes."),
+                                   QStringLiteral(" Found 2 objects in iTunes."),
+                                   QString(),
+                                   QStringLiteral(" Found 0 songs which must be syncronized."),
+                                   QString(),
+                                   QStringLiteral(" Importing songs and checking playlists..."),
+                                   QString(),
+                                   QStringLiteral("iTunes import results:"),
+                                   QStringLiteral("----------------------------------------"),
+                                   QStringLiteral("Songs imported in iTunes:      0"),
+                                   QStringLiteral("Playlists created:                    1"),
+                                   QStringLiteral("Playlists updated:                   0"),
+                                   QStringLiteral("----------------------------------------")};
+  QCOMPARE(screen, expectedScreen);
+
+  // The log has the same narration, with an empty line before the scan and the import line
+  // without its leading blank, around the lines of the load and the import.
+  QStringList narration;
+  for (const QString& line : f.log->lines()) {
+    if (line.isEmpty() || line.startsWith(u' ') || line.startsWith(QStringLiteral("Importing")))
+      narration << (line.contains(QStringLiteral("synchronization started")) ? QStringLiteral("STARTED") : line);
+  }
+  const QStringList expectedLog{QString(),
+                                QStringLiteral("STARTED"),
+                                QString(),
+                                QStringLiteral(" Scanning for iPod..."),
+                                QStringLiteral(" iPod found as drive ") + drive,
+                                QStringLiteral(" Scanning for songs on iPod ") + drive,
+                                QStringLiteral(" Found 2 songs on the iPod."),
+                                QString(),
+                                QStringLiteral(" Scanning for objects in iTunes."),
+                                QStringLiteral(" Found 2 objects in iTunes."),
+                                QString(),
+                                QStringLiteral(" Found 0 songs which must be syncronized."),
+                                QString(),
+                                QStringLiteral("Importing songs and checking playlists..."),
+                                QString()};
+  QCOMPARE(narration, expectedLog);
+  QVERIFY(f.log->lines().contains(QStringLiteral("Playlists created:                    1")));
+  // Nothing to copy: no copy run, no main playlist.
+  LocalLibrary library(f.musicFolder());
+  QVERIFY(!playlistNamed(library, QString::fromUtf16(kMainPlaylist)));
+}
+
+void TestAutoSync::withoutAniPodNothingHappens() {
+  SyncFixture f(1);
+  f.iPodRoot.clear();
+  QCOMPARE(f.sync->RunAutoSync(), AutoSyncOutcome::NoiPod);
+  QVERIFY(!f.state.AutoSyncActive);
+  QCOMPARE(f.prompter.shown().size(), 1);
+  const ScriptedPrompter::Shown& box = f.prompter.shown()[0];
+  QCOMPARE(box.text, f.catalogue.text(Msg::NoiPodFound));
+  QCOMPARE(box.caption, QStringLiteral("Songlift"));
+  QCOMPARE(box.icon, MessageIcon::Warning);
+  QCOMPARE(f.log->lines().last(), f.catalogue.text(Msg::NoiPodFound).split(QStringLiteral("\r\n")).last());
+  QCOMPARE(f.log->syncMessages().size(), 3);
+  QCOMPARE(f.log->syncMessages().last(), QStringLiteral(" Scanning for iPod..."));
+  QVERIFY(!f.state.iPodSelected());
+  QVERIFY(!QFileInfo::exists(f.musicFolder()));
+}
+
+void TestAutoSync::aniPodThatCannotBeLoadedEndsTheRun() {
+  SyncFixture f(1);
+  QVERIFY(writeFile(f.iPodRoot + QStringLiteral("/iPod_Control/iTunes/iTunesDB"), QByteArray("not a database")));
+  QCOMPARE(f.sync->RunAutoSync(), AutoSyncOutcome::iPodNotLoaded);
+  // The loader told the user; the run neither reads the library nor asks about ejecting the iPod.
+  QCOMPARE(f.prompter.shown().size(), 1);
+  QCOMPARE(f.log->syncMessages().last(), QStringLiteral(" Scanning for songs on iPod ") + f.iPodRoot + u':');
+  QVERIFY(!QFileInfo::exists(f.musicFolder()));
+  QVERIFY(!f.state.AutoSyncActive);
+  QCOMPARE(f.display.state(), DisplayState::Ready);
+  QCOMPARE(f.captions.last(), QStringLiteral("Start synchronization"));
+}
+
+void TestAutoSync::anUnreachableLibraryCopiesNothing() {
+  SyncFixture f(2);
+  auto faults = std::make_shared<LibraryFaults>();
+  faults->alwaysFailOpen = true;
+  f.useOpener(faultyOpener(localLibraryOpener(f.musicFolder()), faults));
+  // Cancel in the busy boxes of the snapshot, the comparison and the import.
+  f.prompter.queueAnswers({false, false, false});
+  QCOMPARE(f.sync->RunAutoSync(), AutoSyncOutcome::LibraryUnreachable);
+  QCOMPARE(f.prompter.pendingAnswers(), 0);
+  QVERIFY(f.log->syncMessages().contains(QStringLiteral(" Found 0 objects in iTunes.")));
+  QVERIFY(f.log->syncMessages().contains(QStringLiteral(" Found 0 songs which must be syncronized.")));
+  QCOMPARE(f.prompter.shown().last().text, f.catalogue.text(Msg::iTunesNotResponding));
+  for (const TSingleSongInfo& song : f.state.iPodSongs) QVERIFY(!song.ToCopy && !song.Copied);
+  QVERIFY(!QFileInfo::exists(f.mediaFolder()));
+  QVERIFY(!f.state.AutoSyncActive);
+  QCOMPARE(f.captions.last(), QStringLiteral("Start synchronization"));
+}
+
+void TestAutoSync::aCancelledCopyDoesNotStopTheRun() {
+  SyncFixture f(3, {{QStringLiteral("Two"), {2, 3}}});
+  // A click on "Cancel copy" as soon as the button bears it, and Yes to the question.
+  bool clicked = false;
+  f.view.onPump = [&] {
+    if (clicked || !f.captions.contains(QStringLiteral("Cancel copy"))) return;
+    f.state.CopyCancelRequested = true;
+    clicked = true;
+  };
+  f.prompter.queueAnswers({true});
+  QCOMPARE(f.sync->RunAutoSync(), AutoSyncOutcome::Finished);
+  QVERIFY(clicked);
+  QCOMPARE(f.prompter.pendingAnswers(), 0);
+  QVERIFY(filesBelow(f.mediaFolder()).isEmpty());
+  // The import still ran with what was copied (nothing) and rebuilt the playlists.
+  QVERIFY(inOrder(f.log->syncMessages(), {QStringLiteral(" Importing songs and checking playlists..."),
+                                          QStringLiteral("Songs imported in iTunes:      0"),
+                                          QStringLiteral("Playlists created:                    1")}));
+  LocalLibrary library(f.musicFolder());
+  QVERIFY(playlistNamed(library, QStringLiteral("Two")));
+  QCOMPARE(f.captions.last(), QStringLiteral("Start synchronization"));
+}
+
+void TestAutoSync::aRunUnderWayRefusesAnotherStart() {
+  SyncFixture f(1);
+  QList<AutoSyncOutcome> inner;
+  QList<bool> innerChecks;
+  f.view.onPump = [&] {
+    if (!inner.isEmpty()) return;
+    inner << f.sync->RunAutoSync();
+    innerChecks << f.sync->CheckMissingSongs();
+  };
+  QCOMPARE(f.sync->RunAutoSync(), AutoSyncOutcome::Finished);
+  QCOMPARE(inner, QList<AutoSyncOutcome>{AutoSyncOutcome::Refused});
+  QCOMPARE(innerChecks, QList<bool>{false});
+  // The one run did its work once.
+  QCOMPARE(filesBelow(f.mediaFolder()).size(), 1);
+  QCOMPARE(f.log->syncMessages().count(QStringLiteral(" Scanning for iPod...")), 1);
+
+  // Another long run (here a copy under way) refuses it too; once it is over a run may start.
+  f.view.onPump = nullptr;
+  f.display.SetDisplayState(DisplayState::Copying);
+  QCOMPARE(f.sync->RunAutoSync(), AutoSyncOutcome::Refused);
+  QVERIFY(!f.sync->CheckMissingSongs());
+  f.display.SetDisplayState(DisplayState::Ready);
+  QCOMPARE(f.sync->RunAutoSync(), AutoSyncOutcome::Finished);
+}
+
+void TestAutoSync::checksTheMissingSongs() {
+  SyncFixture f(3);
+  QVERIFY(f.addToLibrary(2));
+  f.state.iPodDrive = f.iPodRoot;
+  QVERIFY(f.loader->loadiPodLibrary().ok);
+  f.state.iPodSongs[1].ToCopy = true;
+  f.newLogLines();
+
+  QVERIFY(f.sync->CheckMissingSongs());
+  QVERIFY(f.state.iPodSongs[0].ToCopy);
+  QVERIFY(!f.state.iPodSongs[1].ToCopy);
+  QVERIFY(f.state.iPodSongs[2].ToCopy);
+  QCOMPARE(f.totals->CheckedCount(), 2);
+  QCOMPARE(f.grid->rowCount(), 3);
+  QCOMPARE(f.display.state(), DisplayState::Ready);
+  QVERIFY(f.view.statusTexts.contains(QStringLiteral("Please wait, loading song data from iTunes...")));
+  QCOMPARE(f.view.statusTexts.last(), f.totals->text());
+  QVERIFY(f.newLogLines().isEmpty());
+  QVERIFY(f.log->syncMessages().isEmpty());
+  QVERIFY(!f.connection->library());
+  QVERIFY(filesBelow(f.mediaFolder()).isEmpty());
+}
+
+void TestAutoSync::checkingWithAnUnreachableLibraryKeepsTheMarks() {
+  SyncFixture f(3);
+  f.state.iPodDrive = f.iPodRoot;
+  QVERIFY(f.loader->loadiPodLibrary().ok);
+  f.state.iPodSongs[0].ToCopy = true;
+  f.state.iPodSongs[2].ToCopy = true;
+  auto faults = std::make_shared<LibraryFaults>();
+  faults->alwaysFailOpen = true;
+  f.useOpener(faultyOpener(localLibraryOpener(f.musicFolder()), faults));
+  f.prompter.queueAnswers({false, false});
+
+  QVERIFY(f.sync->CheckMissingSongs());
+  // The busy box once for the snapshot and once for the comparison, then the marks as they were.
+  QCOMPARE(f.prompter.shown().size(), 2);
+  for (const ScriptedPrompter::Shown& box : f.prompter.shown()) QCOMPARE(box.text, f.catalogue.text(Msg::iTunesBusy));
+  QVERIFY(f.state.iPodSongs[0].ToCopy);
+  QVERIFY(!f.state.iPodSongs[1].ToCopy);
+  QVERIFY(f.state.iPodSongs[2].ToCopy);
+  QCOMPARE(f.totals->CheckedCount(), 2);
+}
+
+QTEST_GUILESS_MAIN(TestAutoSync)
+#include "tst_autosync.moc"
