@@ -47,6 +47,9 @@ class StepPage : public QWizardPage {
       bar_->setValue(1);
       bar_->setVisible(update_.state() == OnlineUpdate::State::Available ||
                        update_.state() == OnlineUpdate::State::Installed);
+      // The wizard weighs which buttons to show (Install or Finish) only when told the page's end
+      // has changed, not on a change of completeness.
+      setFinalPage(next_() == -1);
       emit completeChanged();
     });
   }
