@@ -45,8 +45,8 @@ class StepPage : public QWizardPage {
       text_->setText(update_.message());
       bar_->setRange(0, 1);
       bar_->setValue(1);
-      bar_->setVisible(update_.state() == OnlineUpdate::State::Available ||
-                       update_.state() == OnlineUpdate::State::Installed);
+      // A full bar only tells of a finished install; after a check it would look like one.
+      bar_->setVisible(update_.state() == OnlineUpdate::State::Installed);
       // The wizard weighs which buttons to show (Install or Finish) only when told the page's end
       // has changed, not on a change of completeness.
       setFinalPage(next_() == -1);
@@ -79,6 +79,8 @@ UpdateWizard::UpdateWizard(const Catalogue& catalogue, OnlineUpdate& update, QWi
   setWizardStyle(QWizard::ClassicStyle);
   setOption(QWizard::NoBackButtonOnStartPage);
   setOption(QWizard::NoBackButtonOnLastPage);
+  // At the end there is nothing left to cancel.
+  setOption(QWizard::NoCancelButtonOnLastPage);
 
   auto* welcome = new QWizardPage;
   welcome->setObjectName(QStringLiteral("UpdateWelcomePage"));

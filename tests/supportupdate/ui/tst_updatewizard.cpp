@@ -75,6 +75,7 @@ void TestUpdateWizard::newerVersionFromStartToFinish() {
   QCOMPARE(pageText(wizard), QStringLiteral("Version 4.3 was installed. Please restart Songlift to use it."));
   QCOMPARE(readAll(folder.filePath(QStringLiteral("songlift"))), QByteArray("new program"));
   QVERIFY(!wizard.button(QWizard::BackButton)->isVisible());
+  QVERIFY(!wizard.button(QWizard::CancelButton)->isVisible());
 }
 
 void TestUpdateWizard::upToDateEndsAfterTheCheck() {
