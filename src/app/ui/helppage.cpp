@@ -21,7 +21,12 @@
 #include "app/ui/displaytext.h"
 #include "core/appinfo.h"
 #include "core/catalogue.h"
+#include "core/settings.h"
 #include "platform/prompter.h"
+#include "support/onlineupdate.h"
+#include "support/onlineupdatecommand.h"
+#include "support/ui/updatewizard.h"
+#include "support/updatekey.h"
 
 namespace {
 constexpr int kInnerTabFontPointSize = 8;
@@ -84,11 +89,13 @@ QLabel* linkLabel(QWidget* parent, const char* name, const QUrl& url, const QStr
 }
 }  // namespace
 
-HelpPage::HelpPage(const AppInfo& info, const Catalogue& catalogue, Prompter& prompter, QWidget* parent)
+HelpPage::HelpPage(const AppInfo& info, const Catalogue& catalogue, Prompter& prompter, const Settings& settings,
+                   QWidget* parent)
     : QWidget(parent),
       info_(info),
       catalogue_(catalogue),
       prompter_(prompter),
+      settings_(settings),
       Label_HelpHeading(new QLabel(this)),
       ElPopupButton_Help(button(this, "ElPopupButton_Help")),
       ElPopupButton_OnlineUpdate(button(this, "ElPopupButton_OnlineUpdate")),
@@ -156,6 +163,7 @@ HelpPage::HelpPage(const AppInfo& info, const Catalogue& catalogue, Prompter& pr
 
   connect(ElPopupButton_Help, &QPushButton::clicked, this, &HelpPage::ElPopupButton_HelpClick);
   connect(ElPopupButton_Feedback, &QPushButton::clicked, this, &HelpPage::ElPopupButton_FeedbackClick);
+  connect(ElPopupButton_OnlineUpdate, &QPushButton::clicked, this, &HelpPage::ElPopupButton_HelpOnlineUpdateClick);
   connect(ElPopupButton_AboutFeedback, &QPushButton::clicked, this, &HelpPage::ElPopupButton_FeedbackClick);
 }
 
@@ -207,6 +215,16 @@ void HelpPage::ElPopupButton_HelpClick() {
 
 void HelpPage::ElPopupButton_FeedbackClick() {
   QDesktopServices::openUrl(supportMailUrl(catalogue_.text(Msg::ProgramName)));
+}
+
+void HelpPage::ElPopupButton_HelpOnlineUpdateClick() {
+  runOnlineUpdate(catalogue_, prompter_, hasInternetConnection, [this] {
+    OnlineUpdate update(catalogue_, updateControlFileUrl(settings_.values().OnlineUpdateAddress),
+                        makerUpdatePublicKey(), QVersionNumber::fromString(buildVersionText()), info_.programFolder);
+    UpdateWizard wizard(catalogue_, update, this);
+    wizard.exec();
+    WebUpdate1ThreadUpdateDone(info_.programFolder);
+  });
 }
 
 void HelpPage::ElTabSheet_HelpContainerReadmeShow() { showShippedFile(info_.readMeFile, ElRichEdit_Readme); }

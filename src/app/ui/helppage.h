@@ -8,6 +8,7 @@
 struct AppInfo;
 class Catalogue;
 class Prompter;
+class Settings;
 class QDialog;
 class QLabel;
 class QPushButton;
@@ -18,7 +19,8 @@ class QTextEdit;
 class HelpPage : public QWidget {
   Q_OBJECT
  public:
-  HelpPage(const AppInfo& info, const Catalogue& catalogue, Prompter& prompter, QWidget* parent = nullptr);
+  HelpPage(const AppInfo& info, const Catalogue& catalogue, Prompter& prompter, const Settings& settings,
+           QWidget* parent = nullptr);
   void SetWindowTexts();
 
   // The commands of other parts of the program, which connect their own handlers.
@@ -31,6 +33,8 @@ class HelpPage : public QWidget {
   void ElPopupButton_HelpClick();
   // A new e-mail to the support address with the program's name as subject.
   void ElPopupButton_FeedbackClick();
+  // "Online Update": the update wizard, when there is a connection.
+  void ElPopupButton_HelpOnlineUpdateClick();
 
  private:
   void ElTabSheet_HelpContainerReadmeShow();
@@ -41,6 +45,7 @@ class HelpPage : public QWidget {
   const AppInfo& info_;
   const Catalogue& catalogue_;
   Prompter& prompter_;
+  const Settings& settings_;
   QLabel* Label_HelpHeading;
   QPushButton* ElPopupButton_Help;
   QPushButton* ElPopupButton_OnlineUpdate;

@@ -95,7 +95,7 @@ void MainWindow::buildPages() {
   ElTabSheet_Settings = new SettingsPage(app_.settings, app_.catalogue, prompter_, app_.log, app_.state.ExampleSong);
   ElTabSheet_Settings->setObjectName(QStringLiteral("ElTabSheet_Settings"));
   connect(ElTabSheet_Settings, &SettingsPage::targetFolderChanged, this, &MainWindow::showTargetFolder);
-  ElTabSheet_Help = new HelpPage(app_.info, app_.catalogue, prompter_);
+  ElTabSheet_Help = new HelpPage(app_.info, app_.catalogue, prompter_, app_.settings);
   ElTabSheet_Help->setObjectName(QStringLiteral("ElTabSheet_Help"));
   // F1 opens the help wherever the focus is in the window.
   connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, ElTabSheet_Help,

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
@@ -11,9 +12,11 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTextEdit>
+#include <QTimer>
 
 #include "app/ui/mainwindow.h"
 #include "core/appcontext.h"
+#include "support/onlineupdatecommand.h"
 #include "support/scriptedprompter.h"
 #include "support/testinstallation.h"
 
@@ -215,6 +218,30 @@ class TestHelpPage : public QObject {
     QCOMPARE(recorder.opened.size(), 1);
     QCOMPARE(recorder.opened.first().toString(),
              QStringLiteral("mailto:support@songlift.example.org?subject=Songlift"));
+  }
+
+  // "Online Update" either opens the wizard or, without a connection, says so; which one depends on
+  // the machine's network, so the test asks the same check and expects the matching answer.
+  void onlineUpdateOpensTheWizardOrSaysThereIsNoConnection() {
+    openHelp();
+    QString openedTitle;
+    QTimer::singleShot(0, this, [&openedTitle] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal || modal->objectName() != QLatin1String("UpdateWizard")) return;
+      openedTitle = modal->windowTitle();
+      static_cast<QDialog*>(modal)->reject();
+    });
+    child<QPushButton>("ElPopupButton_OnlineUpdate")->click();
+    if (hasInternetConnection()) {
+      QCOMPARE(openedTitle, QStringLiteral("Songlift Online Update"));
+      QVERIFY(prompter_->shown().isEmpty());
+    } else {
+      QVERIFY(openedTitle.isEmpty());
+      QCOMPARE(prompter_->shown().size(), 1);
+      QCOMPARE(prompter_->shown().first().text,
+               QStringLiteral("No Internet connection found.\r\nPlease connect to the Internet and try again."));
+      QCOMPARE(prompter_->shown().first().caption, QStringLiteral("Songlift Online Update"));
+    }
   }
 
  private:
