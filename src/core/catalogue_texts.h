@@ -473,6 +473,7 @@ SL_TEXT(ReportNotFound, "Not found: ")
 SL_TEXT(ReportNoDeviceFolder, "iPod has no device folder.")
 SL_TEXT(ReportNoiTunesFolder, "iPod has no iTunes folder.")
 SL_TEXT(ReportListingFolder, "DIR: ")
+SL_TEXT(ReportFileUnreadable, "The file %s could not be read!")
 
 // Online update
 SL_TEXT(CaptionOnlineUpdate, "Songlift Online Update")
