@@ -18,6 +18,7 @@ class QStatusBar;
 class QTabWidget;
 class SettingsPage;
 class StatusTextLabel;
+class SupportCommands;
 class VolumeLister;
 class WelcomePage;
 
@@ -70,6 +71,7 @@ class MainWindow : public QMainWindow {
   QWidget* ElTabSheet_Manually;
   ManualPage* manualPage_;
   CopyCommand* copyCommand_;
+  SupportCommands* supportCommands_;
 
   QProgressBar* ProgressBar_Main;
   QStatusBar* StatusBar_Main;

@@ -66,6 +66,12 @@ class ManualPage : public QWidget, private iPodScanView {
   void clearSearchText();
   // "Copy", which the copy command drives.
   QPushButton& copyButton() { return *Button_StartCopy; }
+  // The window's "Install on iPod" button, which offers the iPod list when several iPods are found.
+  void setInstallButton(QToolButton* button);
+
+ public slots:
+  // "Install on iPod": the drive scan, then the installation on the iPod found or chosen.
+  void ElPopupButton_InstallOniPodClick();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -80,6 +86,7 @@ class ManualPage : public QWidget, private iPodScanView {
 
  private:
   class LibraryRunView;
+  class PageInstallView;
 
   // iPodScanView
   void setScanEnabled(bool enabled) override;
