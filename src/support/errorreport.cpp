@@ -60,6 +60,8 @@ void ErrorReport::appendWillBeCreated() {
 }
 
 void ErrorReport::ElPopupButton_SendErrorReportClick() {
+  // A second press while the first report is on its way has nothing to add.
+  if (building_) return;
   const Catalogue& c = catalogue_;
   appendWillBeCreated();
   view_.showLogPage();
@@ -99,6 +101,8 @@ void ErrorReport::ReportAttachFiles(QStringList& files) {
 }
 
 QString ErrorReport::BuildErrorReport() {
+  if (building_) return {};
+  building_ = true;
   const Catalogue& c = catalogue_;
   log_.AppendLog(kLineBreak + c.format(Msg::LogStartCreatingReport, {dateTimeText(QDateTime::currentDateTime())}));
   view_.setBusyCursor(true);
@@ -158,6 +162,7 @@ QString ErrorReport::BuildErrorReport() {
   for (const QString& path : {sysInfoPath, listingPath}) {
     if (QFileInfo::exists(path)) QFile::remove(path);
   }
+  building_ = false;
   return result;
 }
 

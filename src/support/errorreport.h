@@ -49,7 +49,8 @@ class ErrorReport {
 
   // "Send Error Report": builds the report and hands it to the e-mail program.
   void ElPopupButton_SendErrorReportClick();
-  // Builds the archive; returns its full path, or an empty string when it could not be made.
+  // Builds the archive; returns its full path, or an empty string when it could not be made or
+  // another report is being built.
   QString BuildErrorReport();
   // Makes sure an iPod is known: scans and takes the first iPod found, or warns. Returns success.
   bool EnsureiPodForReport();
@@ -74,4 +75,7 @@ class ErrorReport {
   const ErrorReportPlaces places_;
   const MailDraft mail_;
   ErrorReportView& view_;
+  // A report is being built: the window messages it processes may bring a second request, which
+  // must not delete the archive under the first.
+  bool building_ = false;
 };

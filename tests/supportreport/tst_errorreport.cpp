@@ -91,7 +91,11 @@ class RecordingReportView : public ErrorReportView {
  public:
   void showLogPage() override { events << QStringLiteral("log page"); }
   void setBusyCursor(bool busy) override { events << (busy ? "busy" : "idle"); }
+  void pumpMessages() override {
+    if (onPump) onPump();
+  }
   QStringList events;
+  std::function<void()> onPump;
 };
 
 const char* const kiTunesFiles[] = {"iTunes Library.itl", "iTunes Music Library.xml", "iTunes Library Extras.itdb",
@@ -123,6 +127,7 @@ class TestErrorReport : public QObject {
   void sendErrorReport_data();
   void sendErrorReport();
   void sendWithoutiPod();
+  void secondPressWhileBuilding();
   void attachFilesForACrash();
 
  private:
@@ -166,6 +171,7 @@ void TestErrorReport::init() {
   state_ = SongliftState();
   prompter_.clear();
   view_.events.clear();
+  view_.onPump = nullptr;
 }
 
 void TestErrorReport::cleanup() {
@@ -467,6 +473,23 @@ void TestErrorReport::sendWithoutiPod() {
   QCOMPARE(prompter_.shown().first().text, catalogue_.text(Msg::NoiPodFound));
   QVERIFY(!QFileInfo::exists(mail.record()));
   QVERIFY(!QFileInfo::exists(desktop("Songlift_Report.zip")));
+}
+
+void TestErrorReport::secondPressWhileBuilding() {
+  putEverything();
+  FakeMailProgram mail(0);
+  ErrorReport errorReport = report();
+  int presses = 0;
+  // The user presses the button again while the window messages are processed during the build.
+  view_.onPump = [&] {
+    if (presses++ == 0) errorReport.ElPopupButton_SendErrorReportClick();
+  };
+  errorReport.ElPopupButton_SendErrorReportClick();
+  QVERIFY(presses > 1);
+  QVERIFY(readArchive(desktop("Songlift_Report.zip")).readable);
+  QCOMPARE(prompter_.shown().size(), 1);
+  QCOMPARE(prompter_.shown().first().text, QStringLiteral("E-Mail successfully created."));
+  QCOMPARE(log_->lines().filter(QRegularExpression("Start creating error report\\.$")).size(), 1);
 }
 
 void TestErrorReport::attachFilesForACrash() {
