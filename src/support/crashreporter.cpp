@@ -8,6 +8,7 @@
 #include <QThread>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "core/appinfo.h"
 #include "core/catalogue.h"
@@ -21,9 +22,14 @@ namespace {
 const QLatin1String kCrashReportFileName("Songlift_Crash.txt");
 constexpr qsizetype kLogLinesInCrashReport = 100;
 
-// std::terminate takes a plain function, so the reporter in charge is kept where that function
-// finds it. Set and cleared by the reporter's own lifetime on the window's thread.
-CrashReporter* activeReporter = nullptr;
+// std::terminate takes a plain function, so the reporters are kept where that function finds them;
+// the newest one is in charge. Changed only by the reporters' own lifetimes, on the window's thread.
+std::vector<CrashReporter*>& reporters() {
+  static std::vector<CrashReporter*> all;
+  return all;
+}
+// The terminate handler that was in place before the first reporter.
+std::terminate_handler previousTerminate = nullptr;
 
 [[noreturn]] void onTerminate() {
   const QString what = CrashReporter::describeCurrentException();
@@ -38,18 +44,18 @@ CrashReporter* activeReporter = nullptr;
 CrashReporter::CrashReporter(const AppInfo& info, const Catalogue& catalogue, Log& log, Prompter& prompter,
                              ErrorReport& report, MailDraft mail)
     : info_(info), catalogue_(catalogue), log_(log), prompter_(prompter), report_(report), mail_(std::move(mail)) {
-  activeReporter = this;
-  previousTerminate_ = std::set_terminate(onTerminate);
+  if (reporters().empty()) previousTerminate = std::set_terminate(onTerminate);
+  reporters().push_back(this);
 }
 
 CrashReporter::~CrashReporter() {
-  if (activeReporter == this) activeReporter = nullptr;
-  std::set_terminate(previousTerminate_);
+  std::erase(reporters(), this);
+  if (reporters().empty()) std::set_terminate(previousTerminate);
 }
 
 bool CrashReporter::reportToActive(const QString& what) {
-  if (!activeReporter) return false;
-  activeReporter->reportUnhandled(what);
+  if (reporters().empty()) return false;
+  reporters().back()->reportUnhandled(what);
   return true;
 }
 

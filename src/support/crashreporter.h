@@ -18,7 +18,8 @@ struct AppInfo;
 class CrashReporter {
  public:
   // Becomes the reporter that escaping errors go to, and takes over std::terminate, until it is
-  // destroyed. mail holds the recipient, subject and text of the crash e-mail.
+  // destroyed (the one made last is in charge; with the last one gone std::terminate is as before). mail holds the
+  // recipient, subject and text of the crash e-mail.
   CrashReporter(const AppInfo& info, const Catalogue& catalogue, Log& log, Prompter& prompter, ErrorReport& report,
                 MailDraft mail);
   ~CrashReporter();
@@ -45,6 +46,5 @@ class CrashReporter {
   Prompter& prompter_;
   ErrorReport& report_;
   const MailDraft mail_;
-  std::terminate_handler previousTerminate_ = nullptr;
   bool reporting_ = false;
 };

@@ -110,6 +110,7 @@ class TestCrashReporter : public QObject {
   void userSendsTheReport();
   void crashReportThatCannotBeWritten();
   void terminateIsReported();
+  void newestReporterIsInCharge();
 };
 
 void TestCrashReporter::exceptionInAHandlerIsReportedAndTheProgramGoesOn() {
@@ -177,6 +178,19 @@ void TestCrashReporter::terminateIsReported() {
   QVERIFY(child.readAllStandardError().contains("unexpected error: thrown where nothing may be thrown"));
   const QString crash = QString::fromUtf8(readFile(base.filePath("config/Songlift4/Songlift_Crash.txt")));
   QVERIFY2(crash.contains("Error: thrown where nothing may be thrown"), qPrintable(crash));
+}
+
+void TestCrashReporter::newestReporterIsInCharge() {
+  QTemporaryDir firstBase, secondBase;
+  auto first = std::make_unique<CrashSetup>(firstBase.path());
+  auto second = std::make_unique<CrashSetup>(secondBase.path());
+  // The older one goes first, as when a window replaces another.
+  first.reset();
+  second->prompter.queueAnswers({false});
+  QVERIFY(CrashReporter::reportToActive(QStringLiteral("after the first went")));
+  QCOMPARE(second->prompter.shown().size(), 1);
+  second.reset();
+  QVERIFY(!CrashReporter::reportToActive(QStringLiteral("no one left")));
 }
 
 int main(int argc, char** argv) {
