@@ -473,6 +473,12 @@ SL_TEXT(ReportNotFound, "Not found: ")
 SL_TEXT(ReportNoDeviceFolder, "iPod has no device folder.")
 SL_TEXT(ReportNoiTunesFolder, "iPod has no iTunes folder.")
 SL_TEXT(ReportListingFolder, "DIR: ")
+SL_TEXT(ReportFileUnreadable, "The file %s could not be read!")
+// The crash reporter: what happened, in the log and in its question whether to send the report
+SL_TEXT(LogUnexpectedError, "%s Unexpected error: %s")
+SL_TEXT(CrashQuestion,
+        "Songlift has met an unexpected error:\n\n%s\n\nDo you want to send an error report to the maker? It is "
+        "created now and handed to your e-mail program.")
 
 // Online update
 SL_TEXT(CaptionOnlineUpdate, "Songlift Online Update")

@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <functional>
 
@@ -59,6 +60,15 @@ QPushButton* button(QWidget* parent, const char* name) {
   return b;
 }
 
+QToolButton* dropDownButton(QWidget* parent, const char* name) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(QLatin1String(name));
+  b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  // As tall as its neighbours, which are push buttons.
+  b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+  return b;
+}
+
 QTextEdit* shippedTextBox(QWidget* page, const char* name) {
   auto* box = new QTextEdit(page);
   box->setObjectName(QLatin1String(name));
@@ -99,7 +109,7 @@ HelpPage::HelpPage(const AppInfo& info, const Catalogue& catalogue, Prompter& pr
       Label_HelpHeading(new QLabel(this)),
       ElPopupButton_Help(button(this, "ElPopupButton_Help")),
       ElPopupButton_OnlineUpdate(button(this, "ElPopupButton_OnlineUpdate")),
-      ElPopupButton_InstallOniPod(button(this, "ElPopupButton_InstallOniPod")),
+      ElPopupButton_InstallOniPod(dropDownButton(this, "ElPopupButton_InstallOniPod")),
       ElPopupButton_SendErrorReport(button(this, "ElPopupButton_SendErrorReport")),
       ElPopupButton_Feedback(button(this, "ElPopupButton_Feedback")),
       ElPageControl_HelpContainer(new QTabWidget(this)) {
@@ -151,8 +161,9 @@ HelpPage::HelpPage(const AppInfo& info, const Catalogue& catalogue, Prompter& pr
   ElPageControl_HelpContainer->setCurrentWidget(ElTabSheet_HelpContainerAbout);
 
   auto* buttons = new QHBoxLayout;
-  for (QPushButton* b : {ElPopupButton_Help, ElPopupButton_OnlineUpdate, ElPopupButton_InstallOniPod,
-                         ElPopupButton_SendErrorReport, ElPopupButton_Feedback}) {
+  for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
+           ElPopupButton_Help, ElPopupButton_OnlineUpdate, ElPopupButton_InstallOniPod, ElPopupButton_SendErrorReport,
+           ElPopupButton_Feedback}) {
     buttons->addWidget(b);
   }
   buttons->addStretch(1);

@@ -15,6 +15,7 @@ class QPushButton;
 class QTabWidget;
 class QTextBrowser;
 class QTextEdit;
+class QToolButton;
 
 class HelpPage : public QWidget {
   Q_OBJECT
@@ -25,7 +26,8 @@ class HelpPage : public QWidget {
 
   // The commands of other parts of the program, which connect their own handlers.
   QPushButton* onlineUpdateButton() const { return ElPopupButton_OnlineUpdate; }
-  QPushButton* installOniPodButton() const { return ElPopupButton_InstallOniPod; }
+  // A drop-down button: with several iPods connected it offers the iPod list to install on.
+  QToolButton* installOniPodButton() const { return ElPopupButton_InstallOniPod; }
   QPushButton* sendErrorReportButton() const { return ElPopupButton_SendErrorReport; }
 
  public slots:
@@ -49,7 +51,7 @@ class HelpPage : public QWidget {
   QLabel* Label_HelpHeading;
   QPushButton* ElPopupButton_Help;
   QPushButton* ElPopupButton_OnlineUpdate;
-  QPushButton* ElPopupButton_InstallOniPod;
+  QToolButton* ElPopupButton_InstallOniPod;
   QPushButton* ElPopupButton_SendErrorReport;
   QPushButton* ElPopupButton_Feedback;
   QTabWidget* ElPageControl_HelpContainer;

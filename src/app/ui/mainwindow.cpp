@@ -11,8 +11,10 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/makercontact.h"
 #include "app/ui/autosyncpage.h"
 #include "app/ui/helppage.h"
 #include "app/ui/logpage.h"
@@ -30,6 +32,7 @@
 #include "itunes/locallibrary.h"
 #include "platform/drivespace.h"
 #include "platform/prompter.h"
+#include "support/ui/supportcommands.h"
 
 namespace {
 constexpr int kWindowWidth = 800;
@@ -65,6 +68,15 @@ MainWindow::MainWindow(AppContext& app, Prompter& prompter, const VolumeLister* 
   new SyncButtons(
       app_, prompter_, *manualPage_, *ElTabSheet_AutoSync, *library_, volumes, [this] { bringToFront(); },
       [this](const QString& text) { StatusPanel_FreeSpace->setText(text); }, this);
+  manualPage_->setInstallButton(ElTabSheet_Help->installOniPodButton());
+  connect(ElTabSheet_Help->installOniPodButton(), &QToolButton::clicked, manualPage_,
+          &ManualPage::ElPopupButton_InstallOniPodClick);
+  // The crash reporter's hooks come with the error report and stay until the window goes.
+  supportCommands_ = new SupportCommands(
+      app_, prompter_, volumes, supportMailAddress(), [this] { ElPageControl_Main->setCurrentWidget(ElTabSheet_Log); },
+      this);
+  connect(ElTabSheet_Help->sendErrorReportButton(), &QPushButton::clicked, supportCommands_,
+          &SupportCommands::ElPopupButton_SendErrorReportClick);
   SetWindowTexts();
   resize(kWindowWidth, kWindowHeight);
   centreOnScreen();

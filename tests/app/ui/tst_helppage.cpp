@@ -1,9 +1,11 @@
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -13,9 +15,11 @@
 #include <QTextBrowser>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolButton>
 
 #include "app/ui/mainwindow.h"
 #include "core/appcontext.h"
+#include "support/fakevolumelister.h"
 #include "support/onlineupdatecommand.h"
 #include "support/scriptedprompter.h"
 #include "support/testinstallation.h"
@@ -87,7 +91,7 @@ class TestHelpPage : public QObject {
     const QStringList buttons = {"Help", "Online Update", "Install on iPod", "Send Error Report", "Feedback"};
     const char* names[] = {"ElPopupButton_Help", "ElPopupButton_OnlineUpdate", "ElPopupButton_InstallOniPod",
                            "ElPopupButton_SendErrorReport", "ElPopupButton_Feedback"};
-    for (int i = 0; i < buttons.size(); ++i) QCOMPARE(child<QPushButton>(names[i])->text(), buttons.at(i));
+    for (int i = 0; i < buttons.size(); ++i) QCOMPARE(child<QAbstractButton>(names[i])->text(), buttons.at(i));
 
     QCOMPARE(child<QLabel>("Label_AboutProgram")->text(), QStringLiteral("Songlift 4.2"));
     QCOMPARE(child<QPushButton>("ElPopupButton_AboutFeedback")->text(), QStringLiteral("Feedback"));
@@ -242,6 +246,42 @@ class TestHelpPage : public QObject {
                QStringLiteral("No Internet connection found.\r\nPlease connect to the Internet and try again."));
       QCOMPARE(prompter_->shown().first().caption, QStringLiteral("Songlift Online Update"));
     }
+  }
+
+  // "Install on iPod" scans the (fake) volumes: one iPod is asked about at once, several make the
+  // button offer the iPod list, whose entry goes on with that iPod.
+  void installOniPod_data() {
+    QTest::addColumn<int>("iPods");
+    QTest::addColumn<int>("chosen");
+    QTest::newRow("one iPod") << 1 << 0;
+    QTest::newRow("two iPods, the second chosen") << 2 << 1;
+  }
+
+  void installOniPod() {
+    QFETCH(int, iPods);
+    QFETCH(int, chosen);
+    FakeVolumeLister volumes;
+    QStringList roots;
+    for (int i = 0; i < iPods; ++i) {
+      roots << volumes.addVolume(QStringLiteral("IPOD%1").arg(i), VolumeKind::Removable, QStringLiteral("IPOD"));
+      QVERIFY(FakeVolumeLister::makeFolder(roots.last(), QStringLiteral("iPod_Control/Music")));
+    }
+    window_.reset(new MainWindow(*app_, *prompter_, &volumes));
+    openHelp();
+    auto* install = child<QToolButton>("ElPopupButton_InstallOniPod");
+    prompter_->queueAnswers({false});
+    QTest::mouseClick(install, Qt::LeftButton);
+    if (iPods > 1) {
+      QVERIFY(prompter_->shown().isEmpty());
+      QVERIFY(install->menu());
+      QCOMPARE(install->menu()->actions().size(), iPods);
+      install->menu()->actions().at(chosen)->trigger();
+    }
+    QCOMPARE(prompter_->shown().size(), 1);
+    QCOMPARE(prompter_->shown().first().text,
+             QStringLiteral("Install Songlift on iPod, in %1/Songlift/ ?").arg(roots.at(chosen)));
+    QCOMPARE(prompter_->pendingAnswers(), 0);
+    window_.reset();
   }
 
  private:
