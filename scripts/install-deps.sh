@@ -8,6 +8,7 @@ packages=(
   libtag1-dev libsqlite3-dev libzip-dev libsodium-dev zlib1g-dev libblkid-dev
   libbenchmark-dev libgpod-dev hyperfine
   xvfb xauth imagemagick e2fsprogs locales tzdata
+  xdg-utils
   librsvg2-bin help2man desktop-file-utils appstream xdotool
 )
 missing=()

@@ -1,4 +1,3 @@
-#include <QApplication>
 #include <QDateTime>
 
 #include "app/singleinstance.h"
@@ -6,13 +5,15 @@
 #include "app/ui/qmessageboxprompter.h"
 #include "core/appcontext.h"
 #include "core/appinfo.h"
+#include "support/ui/guardedapplication.h"
 
 #ifdef Q_OS_WIN
 #include "app/oscheck.h"
 #endif
 
 int main(int argc, char** argv) {
-  QApplication application(argc, argv);
+  // Errors that escape an event handler reach the crash reporter that the window sets up.
+  GuardedApplication application(argc, argv);
   AppInfo info = AppInfo::forThisRun(QDateTime::currentDateTime());
   application.setApplicationName(info.programName);
   application.setApplicationVersion(info.versionText);

@@ -473,11 +473,40 @@ SL_TEXT(ReportNotFound, "Not found: ")
 SL_TEXT(ReportNoDeviceFolder, "iPod has no device folder.")
 SL_TEXT(ReportNoiTunesFolder, "iPod has no iTunes folder.")
 SL_TEXT(ReportListingFolder, "DIR: ")
+SL_TEXT(ReportFileUnreadable, "The file %s could not be read!")
+// The crash reporter: what happened, in the log and in its question whether to send the report
+SL_TEXT(LogUnexpectedError, "%s Unexpected error: %s")
+SL_TEXT(CrashQuestion,
+        "Songlift has met an unexpected error:\n\n%s\n\nDo you want to send an error report to the maker? It is "
+        "created now and handed to your e-mail program.")
 
 // Online update
 SL_TEXT(CaptionOnlineUpdate, "Songlift Online Update")
 SL_TEXT(UpdateWizardWelcome, "Press start to start checking for available application updates ...")
 SL_TEXT(UpdateNoInternet, "No Internet connection found.\nPlease connect to the Internet and try again.")
+// The wizard's own texts. Every refusal ends with UpdateNothingChanged after a blank.
+SL_TEXT(UpdateStartButton, "Start")
+SL_TEXT(UpdateInstallButton, "Install")
+SL_TEXT(UpdateChecking, "Checking for available application updates ...")
+SL_TEXT(UpdateUpToDate, "No update available. Your version %s is up to date.")
+SL_TEXT(UpdateAvailable, "Version %s of %s is available: %d files, %s bytes.\nPress Install to download and install it.")
+SL_TEXT(UpdateDownloading, "Downloading %s ...")
+SL_TEXT(UpdateInstalling, "Installing the update ...")
+SL_TEXT(UpdateInstalled, "Version %s was installed. Please restart Songlift to use it.")
+SL_TEXT(UpdateNothingChanged, "Nothing was changed.")
+SL_TEXT(UpdateServerUnreachable, "The update server could not be reached (%s).")
+SL_TEXT(UpdateRedirectRefused, "The update server sent the request on to %s, which is not allowed.")
+SL_TEXT(UpdateNotSigned, "The update information is not signed.")
+SL_TEXT(UpdateBadSignature, "The update information is not signed by the maker of Songlift.")
+SL_TEXT(UpdateControlFileDamaged, "The update information cannot be read.")
+SL_TEXT(UpdateUnsafePath, "The update names a file outside the program folder: %s")
+SL_TEXT(UpdateDownloadFailed, "The file %s could not be downloaded (%s).")
+SL_TEXT(UpdateWrongSize, "The downloaded file %s does not have the size the update information gives.")
+SL_TEXT(UpdateWrongChecksum, "The downloaded file %s does not match its checksums.")
+SL_TEXT(UpdateNoTemporaryFolder, "No temporary folder for the download could be made.")
+SL_TEXT(UpdateReplaceFailed, "The file %s could not be replaced; every file was put back as it was.")
+SL_TEXT(UpdateRestoreFailed,
+        "The file %s could not be replaced, and the old %s could not be put back. Please install Songlift again.")
 
 // iPod list: one entry per iPod found, its mount root and its volume label
 SL_TEXT(iPodListEntryCaption, "%s: %s")

@@ -48,6 +48,7 @@ const KeyMember kKeys[] = {
     {SettingsKey::FilenameSchemeFilenamesType, &SettingsValues::FilenameSchemeFilenamesType},
     {SettingsKey::FilenameSchemeFoldersFormat, &SettingsValues::FilenameSchemeFoldersFormat},
     {SettingsKey::FilenameSchemeFilenamesFormat, &SettingsValues::FilenameSchemeFilenamesFormat},
+    {SettingsKey::OnlineUpdateAddress, &SettingsValues::OnlineUpdateAddress},
 };
 
 // The order of reading matters: a damaged text stops it, and what was read before stays.
@@ -70,6 +71,7 @@ const QLatin1StringView kReadOrder[] = {
     SettingsKey::DestDir,
     SettingsKey::FilenameSchemeFoldersFormat,
     SettingsKey::FilenameSchemeFilenamesFormat,
+    SettingsKey::OnlineUpdateAddress,
 };
 
 const KeyMember* findKey(QLatin1StringView key) {
@@ -180,6 +182,8 @@ QString defaultDestDir() {
   return dir;
 #endif
 }
+
+QString defaultOnlineUpdateAddress() { return QStringLiteral("https://songlift.example.org"); }
 
 QString encodeSettingText(const QString& text) {
   QString encoded;

@@ -18,6 +18,9 @@ class Prompter;
 // separator.
 QString defaultDestDir();
 
+// Where the online update looks for its control file: the maker's update server, over HTTPS.
+QString defaultOnlineUpdateAddress();
+
 // One member per key of the settings file, named after the key, holding its default until read.
 struct SettingsValues {
   bool SearchSongname = true;
@@ -38,6 +41,8 @@ struct SettingsValues {
   int FilenameSchemeFilenamesType = 0;
   QString FilenameSchemeFoldersFormat = FolderSchemeFormat(0);
   QString FilenameSchemeFilenamesFormat = FilenameSchemeFormat(0);
+  // The scheme and host (and any leading path) the online update's control file is fetched under.
+  QString OnlineUpdateAddress = defaultOnlineUpdateAddress();
   // The program version that wrote the file; the program's own version text unless a file said else.
   QString INIVersion;
 };
@@ -62,6 +67,7 @@ inline constexpr QLatin1StringView FilenameSchemeFoldersType("FilenameSchemeFold
 inline constexpr QLatin1StringView FilenameSchemeFilenamesType("FilenameSchemeFilenamesType");
 inline constexpr QLatin1StringView FilenameSchemeFoldersFormat("FilenameSchemeFoldersFormat");
 inline constexpr QLatin1StringView FilenameSchemeFilenamesFormat("FilenameSchemeFilenamesFormat");
+inline constexpr QLatin1StringView OnlineUpdateAddress("OnlineUpdateAddress");
 inline constexpr QLatin1StringView INIVersion("INIVersion");
 }  // namespace SettingsKey
 

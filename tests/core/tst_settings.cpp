@@ -54,6 +54,7 @@ QByteArray fullFile(const QList<std::pair<QByteArray, QByteArray>>& changes, con
       {"FilenameSchemeFilenamesType", "0"},
       {"FilenameSchemeFoldersFormat", "37,65,92,37,85,"},
       {"FilenameSchemeFilenamesFormat", "37,84,32,37,83,"},
+      {"OnlineUpdateAddress", numbers(QStringLiteral("https://songlift.example.org"))},
       {"INIVersion", version},
   };
   for (const auto& [key, value] : changes) {
@@ -72,6 +73,7 @@ QString valueOf(const SettingsValues& v, const QString& key) {
   if (key == QLatin1String("FilenameSchemeFilenamesType")) return QString::number(v.FilenameSchemeFilenamesType);
   if (key == QLatin1String("PlaylistPrefix")) return v.PlaylistPrefix;
   if (key == QLatin1String("DestDir")) return v.DestDir;
+  if (key == QLatin1String("OnlineUpdateAddress")) return v.OnlineUpdateAddress;
   return QStringLiteral("<key not covered>");
 }
 
@@ -225,6 +227,9 @@ void TestSettings::readsValues_data() {
                                   << QString::fromUtf8("\xF0\x9F\x98\x80");
   QTest::newRow("empty text replaces default") << QByteArray("DestDir=") << "DestDir"
                                                << "";
+  QTest::newRow("update address") << "OnlineUpdateAddress=" + numbers(QStringLiteral("http://127.0.0.1:8080"))
+                                  << "OnlineUpdateAddress"
+                                  << "http://127.0.0.1:8080";
 
   // Values are read back with at most 2047 characters.
   const QByteArray a681 = QByteArray("65,").repeated(681);  // 2043 characters

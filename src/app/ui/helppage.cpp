@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <functional>
 
@@ -21,7 +22,12 @@
 #include "app/ui/displaytext.h"
 #include "core/appinfo.h"
 #include "core/catalogue.h"
+#include "core/settings.h"
 #include "platform/prompter.h"
+#include "support/onlineupdate.h"
+#include "support/onlineupdatecommand.h"
+#include "support/ui/updatewizard.h"
+#include "support/updatekey.h"
 
 namespace {
 constexpr int kInnerTabFontPointSize = 8;
@@ -51,6 +57,15 @@ class ShownPage : public QWidget {
 QPushButton* button(QWidget* parent, const char* name) {
   auto* b = new QPushButton(parent);
   b->setObjectName(QLatin1String(name));
+  return b;
+}
+
+QToolButton* dropDownButton(QWidget* parent, const char* name) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(QLatin1String(name));
+  b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  // As tall as its neighbours, which are push buttons.
+  b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
   return b;
 }
 
@@ -84,15 +99,17 @@ QLabel* linkLabel(QWidget* parent, const char* name, const QUrl& url, const QStr
 }
 }  // namespace
 
-HelpPage::HelpPage(const AppInfo& info, const Catalogue& catalogue, Prompter& prompter, QWidget* parent)
+HelpPage::HelpPage(const AppInfo& info, const Catalogue& catalogue, Prompter& prompter, const Settings& settings,
+                   QWidget* parent)
     : QWidget(parent),
       info_(info),
       catalogue_(catalogue),
       prompter_(prompter),
+      settings_(settings),
       Label_HelpHeading(new QLabel(this)),
       ElPopupButton_Help(button(this, "ElPopupButton_Help")),
       ElPopupButton_OnlineUpdate(button(this, "ElPopupButton_OnlineUpdate")),
-      ElPopupButton_InstallOniPod(button(this, "ElPopupButton_InstallOniPod")),
+      ElPopupButton_InstallOniPod(dropDownButton(this, "ElPopupButton_InstallOniPod")),
       ElPopupButton_SendErrorReport(button(this, "ElPopupButton_SendErrorReport")),
       ElPopupButton_Feedback(button(this, "ElPopupButton_Feedback")),
       ElPageControl_HelpContainer(new QTabWidget(this)) {
@@ -144,8 +161,9 @@ HelpPage::HelpPage(const AppInfo& info, const Catalogue& catalogue, Prompter& pr
   ElPageControl_HelpContainer->setCurrentWidget(ElTabSheet_HelpContainerAbout);
 
   auto* buttons = new QHBoxLayout;
-  for (QPushButton* b : {ElPopupButton_Help, ElPopupButton_OnlineUpdate, ElPopupButton_InstallOniPod,
-                         ElPopupButton_SendErrorReport, ElPopupButton_Feedback}) {
+  for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
+           ElPopupButton_Help, ElPopupButton_OnlineUpdate, ElPopupButton_InstallOniPod, ElPopupButton_SendErrorReport,
+           ElPopupButton_Feedback}) {
     buttons->addWidget(b);
   }
   buttons->addStretch(1);
@@ -156,6 +174,7 @@ HelpPage::HelpPage(const AppInfo& info, const Catalogue& catalogue, Prompter& pr
 
   connect(ElPopupButton_Help, &QPushButton::clicked, this, &HelpPage::ElPopupButton_HelpClick);
   connect(ElPopupButton_Feedback, &QPushButton::clicked, this, &HelpPage::ElPopupButton_FeedbackClick);
+  connect(ElPopupButton_OnlineUpdate, &QPushButton::clicked, this, &HelpPage::ElPopupButton_HelpOnlineUpdateClick);
   connect(ElPopupButton_AboutFeedback, &QPushButton::clicked, this, &HelpPage::ElPopupButton_FeedbackClick);
 }
 
@@ -207,6 +226,16 @@ void HelpPage::ElPopupButton_HelpClick() {
 
 void HelpPage::ElPopupButton_FeedbackClick() {
   QDesktopServices::openUrl(supportMailUrl(catalogue_.text(Msg::ProgramName)));
+}
+
+void HelpPage::ElPopupButton_HelpOnlineUpdateClick() {
+  runOnlineUpdate(catalogue_, prompter_, hasInternetConnection, [this] {
+    OnlineUpdate update(catalogue_, updateControlFileUrl(settings_.values().OnlineUpdateAddress),
+                        makerUpdatePublicKey(), QVersionNumber::fromString(buildVersionText()), info_.programFolder);
+    UpdateWizard wizard(catalogue_, update, this);
+    wizard.exec();
+    WebUpdate1ThreadUpdateDone(info_.programFolder);
+  });
 }
 
 void HelpPage::ElTabSheet_HelpContainerReadmeShow() { showShippedFile(info_.readMeFile, ElRichEdit_Readme); }

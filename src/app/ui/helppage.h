@@ -8,22 +8,26 @@
 struct AppInfo;
 class Catalogue;
 class Prompter;
+class Settings;
 class QDialog;
 class QLabel;
 class QPushButton;
 class QTabWidget;
 class QTextBrowser;
 class QTextEdit;
+class QToolButton;
 
 class HelpPage : public QWidget {
   Q_OBJECT
  public:
-  HelpPage(const AppInfo& info, const Catalogue& catalogue, Prompter& prompter, QWidget* parent = nullptr);
+  HelpPage(const AppInfo& info, const Catalogue& catalogue, Prompter& prompter, const Settings& settings,
+           QWidget* parent = nullptr);
   void SetWindowTexts();
 
   // The commands of other parts of the program, which connect their own handlers.
   QPushButton* onlineUpdateButton() const { return ElPopupButton_OnlineUpdate; }
-  QPushButton* installOniPodButton() const { return ElPopupButton_InstallOniPod; }
+  // A drop-down button: with several iPods connected it offers the iPod list to install on.
+  QToolButton* installOniPodButton() const { return ElPopupButton_InstallOniPod; }
   QPushButton* sendErrorReportButton() const { return ElPopupButton_SendErrorReport; }
 
  public slots:
@@ -31,6 +35,8 @@ class HelpPage : public QWidget {
   void ElPopupButton_HelpClick();
   // A new e-mail to the support address with the program's name as subject.
   void ElPopupButton_FeedbackClick();
+  // "Online Update": the update wizard, when there is a connection.
+  void ElPopupButton_HelpOnlineUpdateClick();
 
  private:
   void ElTabSheet_HelpContainerReadmeShow();
@@ -41,10 +47,11 @@ class HelpPage : public QWidget {
   const AppInfo& info_;
   const Catalogue& catalogue_;
   Prompter& prompter_;
+  const Settings& settings_;
   QLabel* Label_HelpHeading;
   QPushButton* ElPopupButton_Help;
   QPushButton* ElPopupButton_OnlineUpdate;
-  QPushButton* ElPopupButton_InstallOniPod;
+  QToolButton* ElPopupButton_InstallOniPod;
   QPushButton* ElPopupButton_SendErrorReport;
   QPushButton* ElPopupButton_Feedback;
   QTabWidget* ElPageControl_HelpContainer;

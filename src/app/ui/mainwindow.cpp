@@ -11,8 +11,10 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/makercontact.h"
 #include "app/ui/autosyncpage.h"
 #include "app/ui/helppage.h"
 #include "app/ui/logpage.h"
@@ -31,6 +33,7 @@
 #include "itunes/locallibrary.h"
 #include "platform/drivespace.h"
 #include "platform/prompter.h"
+#include "support/ui/supportcommands.h"
 
 namespace {
 constexpr int kWindowWidth = 800;
@@ -66,6 +69,15 @@ MainWindow::MainWindow(AppContext& app, Prompter& prompter, const VolumeLister* 
   new SyncButtons(
       app_, prompter_, *manualPage_, *ElTabSheet_AutoSync, *library_, volumes, [this] { bringToFront(); },
       [this](const QString& text) { StatusPanel_FreeSpace->setText(text); }, this);
+  manualPage_->setInstallButton(ElTabSheet_Help->installOniPodButton());
+  connect(ElTabSheet_Help->installOniPodButton(), &QToolButton::clicked, manualPage_,
+          &ManualPage::ElPopupButton_InstallOniPodClick);
+  // The crash reporter's hooks come with the error report and stay until the window goes.
+  supportCommands_ = new SupportCommands(
+      app_, prompter_, volumes, supportMailAddress(), [this] { ElPageControl_Main->setCurrentWidget(ElTabSheet_Log); },
+      this);
+  connect(ElTabSheet_Help->sendErrorReportButton(), &QPushButton::clicked, supportCommands_,
+          &SupportCommands::ElPopupButton_SendErrorReportClick);
   SetWindowTexts();
   resize(kWindowWidth, kWindowHeight);
   centreOnScreen();
@@ -96,7 +108,7 @@ void MainWindow::buildPages() {
   ElTabSheet_Settings = new SettingsPage(app_.settings, app_.catalogue, prompter_, app_.log, app_.state.ExampleSong);
   ElTabSheet_Settings->setObjectName(QStringLiteral("ElTabSheet_Settings"));
   connect(ElTabSheet_Settings, &SettingsPage::targetFolderChanged, this, &MainWindow::showTargetFolder);
-  ElTabSheet_Help = new HelpPage(app_.info, app_.catalogue, prompter_);
+  ElTabSheet_Help = new HelpPage(app_.info, app_.catalogue, prompter_, app_.settings);
   ElTabSheet_Help->setObjectName(QStringLiteral("ElTabSheet_Help"));
   // F1 opens the help wherever the focus is in the window.
   connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, ElTabSheet_Help,

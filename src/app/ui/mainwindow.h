@@ -20,6 +20,7 @@ class QStatusBar;
 class QTabWidget;
 class SettingsPage;
 class StatusTextLabel;
+class SupportCommands;
 class VolumeLister;
 class WelcomePage;
 
@@ -75,6 +76,7 @@ class MainWindow : public QMainWindow {
   // share; each run releases it at its end.
   std::unique_ptr<LibraryConnection> library_;
   CopyCommand* copyCommand_;
+  SupportCommands* supportCommands_;
 
   QProgressBar* ProgressBar_Main;
   QStatusBar* StatusBar_Main;

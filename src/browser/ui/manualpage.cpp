@@ -2,8 +2,11 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QEvent>
+#include <QEventLoop>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -28,6 +31,7 @@
 #include "core/appcontext.h"
 #include "core/inifile.h"
 #include "core/settings.h"
+#include "ipod/installonipod.h"
 #include "ipod/itunesdbloader.h"
 #include "platform/linuxvolumelister.h"
 
@@ -454,8 +458,58 @@ void ManualPage::ShowCheckHint() {
   checkMarks_->ShowCheckHint();
 }
 
-// Installing on the iPod is a command of its own that is not part of this page yet.
-void ManualPage::Install() {}
+// Install on iPod -----------------------------------------------------------------------------------
+
+// The hourglass and the please-wait picture while the program's files go to the iPod.
+class ManualPage::PageInstallView : public InstallView {
+ public:
+  explicit PageInstallView(ManualPage& page) : page_(page) {}
+  void showInstalling(bool installing) override {
+    QLabel* picture = page_.Frame_Big_iPod_BMP_PleaseWait;
+    if (installing) {
+      QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+      wasShowingPicture_ = picture->isVisible();
+      picture->show();
+      page_.centrePleaseWaitPicture();
+      picture->repaint();
+    } else {
+      picture->setVisible(wasShowingPicture_);
+      QGuiApplication::restoreOverrideCursor();
+    }
+  }
+  void showNormalCursor(bool normal) override {
+    if (normal)
+      QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+    else
+      QGuiApplication::restoreOverrideCursor();
+  }
+  void pumpMessages() override { QCoreApplication::processEvents(); }
+  void Wait(int milliseconds) override {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+
+ private:
+  ManualPage& page_;
+  bool wasShowingPicture_ = false;
+};
+
+void ManualPage::setInstallButton(QToolButton* button) {
+  iPodLists_[size_t(iPodListOpener::Install)].button = button;
+  refreshiPodListMenus();
+}
+
+void ManualPage::ElPopupButton_InstallOniPodClick() {
+  scan_->InstallCommand();
+  refreshiPodListMenus();
+}
+
+void ManualPage::Install() {
+  PageInstallView view(*this);
+  iPodInstaller(app_.state, app_.catalogue, prompter_, app_.info, QCoreApplication::applicationFilePath(), view)
+      .Install();
+}
 
 // Song grid ------------------------------------------------------------------------------------------
 

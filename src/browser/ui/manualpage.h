@@ -68,6 +68,12 @@ class ManualPage : public QWidget, private iPodScanView {
   QPushButton& copyButton() { return *Button_StartCopy; }
   // "Check missing songs" runs action; until one is given the button stays disabled.
   void setCheckMissingSongsAction(std::function<void()> action);
+  // The window's "Install on iPod" button, which offers the iPod list when several iPods are found.
+  void setInstallButton(QToolButton* button);
+
+ public slots:
+  // "Install on iPod": the drive scan, then the installation on the iPod found or chosen.
+  void ElPopupButton_InstallOniPodClick();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -82,6 +88,7 @@ class ManualPage : public QWidget, private iPodScanView {
 
  private:
   class LibraryRunView;
+  class PageInstallView;
 
   // iPodScanView
   void setScanEnabled(bool enabled) override;

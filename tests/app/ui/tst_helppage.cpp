@@ -1,8 +1,11 @@
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -11,9 +14,13 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
 
 #include "app/ui/mainwindow.h"
 #include "core/appcontext.h"
+#include "support/fakevolumelister.h"
+#include "support/onlineupdatecommand.h"
 #include "support/scriptedprompter.h"
 #include "support/testinstallation.h"
 
@@ -84,7 +91,7 @@ class TestHelpPage : public QObject {
     const QStringList buttons = {"Help", "Online Update", "Install on iPod", "Send Error Report", "Feedback"};
     const char* names[] = {"ElPopupButton_Help", "ElPopupButton_OnlineUpdate", "ElPopupButton_InstallOniPod",
                            "ElPopupButton_SendErrorReport", "ElPopupButton_Feedback"};
-    for (int i = 0; i < buttons.size(); ++i) QCOMPARE(child<QPushButton>(names[i])->text(), buttons.at(i));
+    for (int i = 0; i < buttons.size(); ++i) QCOMPARE(child<QAbstractButton>(names[i])->text(), buttons.at(i));
 
     QCOMPARE(child<QLabel>("Label_AboutProgram")->text(), QStringLiteral("Songlift 4.2"));
     QCOMPARE(child<QPushButton>("ElPopupButton_AboutFeedback")->text(), QStringLiteral("Feedback"));
@@ -215,6 +222,66 @@ class TestHelpPage : public QObject {
     QCOMPARE(recorder.opened.size(), 1);
     QCOMPARE(recorder.opened.first().toString(),
              QStringLiteral("mailto:support@songlift.example.org?subject=Songlift"));
+  }
+
+  // "Online Update" either opens the wizard or, without a connection, says so; which one depends on
+  // the machine's network, so the test asks the same check and expects the matching answer.
+  void onlineUpdateOpensTheWizardOrSaysThereIsNoConnection() {
+    openHelp();
+    QString openedTitle;
+    QTimer::singleShot(0, this, [&openedTitle] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal || modal->objectName() != QLatin1String("UpdateWizard")) return;
+      openedTitle = modal->windowTitle();
+      static_cast<QDialog*>(modal)->reject();
+    });
+    child<QPushButton>("ElPopupButton_OnlineUpdate")->click();
+    if (hasInternetConnection()) {
+      QCOMPARE(openedTitle, QStringLiteral("Songlift Online Update"));
+      QVERIFY(prompter_->shown().isEmpty());
+    } else {
+      QVERIFY(openedTitle.isEmpty());
+      QCOMPARE(prompter_->shown().size(), 1);
+      QCOMPARE(prompter_->shown().first().text,
+               QStringLiteral("No Internet connection found.\r\nPlease connect to the Internet and try again."));
+      QCOMPARE(prompter_->shown().first().caption, QStringLiteral("Songlift Online Update"));
+    }
+  }
+
+  // "Install on iPod" scans the (fake) volumes: one iPod is asked about at once, several make the
+  // button offer the iPod list, whose entry goes on with that iPod.
+  void installOniPod_data() {
+    QTest::addColumn<int>("iPods");
+    QTest::addColumn<int>("chosen");
+    QTest::newRow("one iPod") << 1 << 0;
+    QTest::newRow("two iPods, the second chosen") << 2 << 1;
+  }
+
+  void installOniPod() {
+    QFETCH(int, iPods);
+    QFETCH(int, chosen);
+    FakeVolumeLister volumes;
+    QStringList roots;
+    for (int i = 0; i < iPods; ++i) {
+      roots << volumes.addVolume(QStringLiteral("IPOD%1").arg(i), VolumeKind::Removable, QStringLiteral("IPOD"));
+      QVERIFY(FakeVolumeLister::makeFolder(roots.last(), QStringLiteral("iPod_Control/Music")));
+    }
+    window_.reset(new MainWindow(*app_, *prompter_, &volumes));
+    openHelp();
+    auto* install = child<QToolButton>("ElPopupButton_InstallOniPod");
+    prompter_->queueAnswers({false});
+    QTest::mouseClick(install, Qt::LeftButton);
+    if (iPods > 1) {
+      QVERIFY(prompter_->shown().isEmpty());
+      QVERIFY(install->menu());
+      QCOMPARE(install->menu()->actions().size(), iPods);
+      install->menu()->actions().at(chosen)->trigger();
+    }
+    QCOMPARE(prompter_->shown().size(), 1);
+    QCOMPARE(prompter_->shown().first().text,
+             QStringLiteral("Install Songlift on iPod, in %1/Songlift/ ?").arg(roots.at(chosen)));
+    QCOMPARE(prompter_->pendingAnswers(), 0);
+    window_.reset();
   }
 
  private:

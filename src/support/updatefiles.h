@@ -1,0 +1,33 @@
+#pragma once
+// The two steps of an update that touch files: checking each downloaded file against the control
+// file, and putting the checked files in place of the program's own. Every file is written beside
+// its target and renamed over it, so no file is ever half-written; when one cannot be replaced, the
+// ones already replaced are put back, so the program is never left half-updated.
+
+#include <QList>
+#include <QString>
+
+#include "support/updatecontrolfile.h"
+
+enum class StagedFileCheck { Ok, WrongSize, WrongChecksum, Unreadable };
+
+// Compares the file at stagedPath with the size, CRC-32 and SHA-256 the control file gives for it.
+StagedFileCheck checkStagedFile(const QString& stagedPath, const UpdateFile& entry);
+
+struct StagedFile {
+  UpdateFile entry;
+  QString stagedPath;  // the checked download
+};
+
+struct ReplaceResult {
+  bool ok = false;
+  QString failedPath;       // the update path that could not be put in place
+  QString notRestoredPath;  // a path whose old file could not be put back; empty when all were
+};
+
+// Replaces programFolder/<entry.path> by each staged file, in order. Before anything changes, every
+// target is checked: it must lie inside programFolder after symbolic links are resolved and be a
+// plain file when it exists. The old files are copied into backupFolder first; a file that did not
+// exist before is removed again on failure. A replaced file keeps its old permissions.
+ReplaceResult replaceProgramFiles(const QString& programFolder, const QList<StagedFile>& staged,
+                                  const QString& backupFolder);
