@@ -9,6 +9,7 @@ packages=(
   libbenchmark-dev libgpod-dev hyperfine
   xvfb xauth imagemagick e2fsprogs locales tzdata
   xdg-utils
+  librsvg2-bin help2man desktop-file-utils appstream xdotool
 )
 missing=()
 for p in "${packages[@]}"; do

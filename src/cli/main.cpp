@@ -27,6 +27,7 @@ constexpr int kExitUsage = 2;
 QString usage() {
   return QStringLiteral(
       "Usage: songlift-cli COMMAND [ARGUMENTS]\n"
+      "Read an iPod's song database and copy its music to the computer; no window needed.\n"
       "\n"
       "Commands:\n"
       "  dump PATH    Load an iPod database and print its songs and playlists as JSON Lines.\n"
@@ -41,6 +42,13 @@ QString usage() {
       "               into its music folder, import them with their ratings, play counts\n"
       "               and last-played dates, rebuild the iPod's playlists. Prints the\n"
       "               narration; questions are asked on the terminal, declined without one.\n"
+      "\n"
+      "Files:\n"
+      "  The settings and the log are songlift4.ini and songlift4.log in ~/.config/Songlift4/\n"
+      "  (in $XDG_CONFIG_HOME/Songlift4/ where that is set), shared with the window program\n"
+      "  songlift. copy names folders and files as the settings say; every command adds its\n"
+      "  lines to the log. sync keeps the music library in \"Songlift Library\" in the music\n"
+      "  folder (~/Music, or wherever xdg-user-dir MUSIC points).\n"
       "\n"
       "Options:\n"
       "  --help       Show this text.\n"

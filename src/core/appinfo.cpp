@@ -5,6 +5,7 @@
 #include <QStandardPaths>
 
 #include "buildversion.h"
+#include "core/shippedfiles.h"
 
 namespace {
 // The program's identity in file and instance names; the texts the user reads come from the
@@ -15,7 +16,6 @@ const QLatin1String kSettingsFileName("songlift4.ini");
 const QLatin1String kLogFileName("songlift4.log");
 const QLatin1String kReadMeFileName("ReadMe.rtf");
 const QLatin1String kLicenceFileName("License.rtf");
-const QLatin1String kHelpFileExtension(".html");
 const QLatin1String kPlaylistStemPrefix("Songlift_");
 const QLatin1String kPlaylistStemTimeFormat("MM_dd_yyyy_hh_mm_ss");
 const QLatin1String kiPodFolderSuffix("/iPod_Control/iTunes/");
@@ -55,9 +55,10 @@ AppInfo AppInfo::make(const QString& executablePath, const QString& userConfigFo
   info.settingsFolder = userConfigFolder + QLatin1Char('/') + kSettingsFolderName;
   info.settingsFile = info.settingsFolder + QLatin1Char('/') + kSettingsFileName;
   info.logFile = info.settingsFolder + QLatin1Char('/') + kLogFileName;
-  info.readMeFile = info.programFolder + kReadMeFileName;
-  info.licenceFile = info.programFolder + kLicenceFileName;
-  info.helpFile = info.programFolder + executable.completeBaseName() + kHelpFileExtension;
+  info.shippedFolder = findShippedFolder(executable.absoluteFilePath());
+  info.readMeFile = info.shippedFolder + kReadMeFileName;
+  info.licenceFile = info.shippedFolder + kLicenceFileName;
+  info.helpFile = info.shippedFolder + helpFileName(executablePath);
   info.playlistNameStem = ::playlistNameStem(startTime);
   info.iPodFolderSuffix = kiPodFolderSuffix;
   return info;

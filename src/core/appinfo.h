@@ -13,15 +13,16 @@ struct AppInfo {
   QString settingsFolder;    // <user config folder>/Songlift4
   QString settingsFile;      // settings folder + /songlift4.ini
   QString logFile;           // settings folder + /songlift4.log
-  QString readMeFile;        // program folder + ReadMe.rtf
-  QString licenceFile;       // program folder + License.rtf
-  QString helpFile;          // the executable's path with its extension changed to ".html"
+  QString shippedFolder;     // folder of the help file and texts, with a trailing "/": see findShippedFolder
+  QString readMeFile;        // shipped folder + ReadMe.rtf
+  QString licenceFile;       // shipped folder + License.rtf
+  QString helpFile;          // shipped folder + the executable's name with its extension changed to ".html"
   QString playlistNameStem;  // "Songlift_" + start time as MM_dd_yyyy_hh_mm_ss
   QString iPodFolderSuffix;  // appended to an iPod's mount root to reach its iTunes folder
 
   // The values for an executable at executablePath, a user configuration folder (may be empty when
   // the system cannot name one: the paths then start with an empty folder part), the build's
-  // four-part version and the start time.
+  // four-part version and the start time. The shipped folder is looked up on disk.
   static AppInfo make(const QString& executablePath, const QString& userConfigFolder, const QString& fullVersion,
                       const QDateTime& startTime);
   // The values of this process: its executable, the user's configuration folder, this build.

@@ -56,6 +56,7 @@ class TestAppInfo : public QObject {
     QCOMPARE(info.settingsFolder, QStringLiteral("/home/u/.config/Songlift4"));
     QCOMPARE(info.settingsFile, QStringLiteral("/home/u/.config/Songlift4/songlift4.ini"));
     QCOMPARE(info.logFile, QStringLiteral("/home/u/.config/Songlift4/songlift4.log"));
+    QCOMPARE(info.shippedFolder, QStringLiteral("/opt/song.lift/"));
     QCOMPARE(info.readMeFile, QStringLiteral("/opt/song.lift/ReadMe.rtf"));
     QCOMPARE(info.licenceFile, QStringLiteral("/opt/song.lift/License.rtf"));
     QCOMPARE(info.helpFile, QStringLiteral("/opt/song.lift/songlift.html"));

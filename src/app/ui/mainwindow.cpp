@@ -28,6 +28,7 @@
 #include "copy/ui/copycommand.h"
 #include "core/appcontext.h"
 #include "core/datetimetext.h"
+#include "core/shippedfiles.h"
 #include "itunes/libraryconnection.h"
 #include "itunes/locallibrary.h"
 #include "platform/drivespace.h"
@@ -189,6 +190,8 @@ void MainWindow::SetWindowTexts() {
 }
 
 void MainWindow::start() {
+  // Set before the window shows: the desktop then finds the installed menu entry and its icon.
+  QGuiApplication::setDesktopFileName(installedDesktopEntryName());
   checkHelpFile();
   show();
   appendStartLines();
