@@ -25,9 +25,11 @@ struct LibraryPauses {
   int syncStepMs = 1000;
 
   // For a library that has finished every call when it returns, such as the local library:
-  // nothing needs to settle, so only the synchronisation's pauses between its narrated steps,
-  // which let the user read them, remain.
-  static LibraryPauses forImmediateLibrary() { return {0, 250, 0, 1000}; }
+  // nothing needs to settle. What remains are the synchronisation's pauses between its narrated
+  // steps, which let the user read them, and a short one before each playlist, in which the
+  // window shows the playlist's name and answers a click on the cancel button even when the
+  // songs went by too fast to catch one.
+  static LibraryPauses forImmediateLibrary() { return {0, 250, 50, 1000}; }
 };
 
 class LibraryConnection {
