@@ -20,11 +20,6 @@
 
 namespace {
 
-QByteArray readFile(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // An iPod with songs "Song 1".."Song n" by "Band" on "Record", each a real file of the given size
 // whose bytes tell the songs apart, loaded and shown in a song grid; the copy run targets target.
 struct CopyFixture {

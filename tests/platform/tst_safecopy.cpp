@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "platform/safecopy.h"
+#include "support/songfiles.h"
 
 Q_DECLARE_METATYPE(SafeCopyStatus)
 
@@ -18,16 +19,6 @@ QByteArray patternBytes(qint64 size) {
   QByteArray bytes(size, Qt::Uninitialized);
   for (qint64 i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 4099) & 0xff);
   return bytes;
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // Every name in folder, hidden ones included, so a left-over temporary file shows.

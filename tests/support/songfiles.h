@@ -16,6 +16,8 @@ QByteArray numberedSongBytes(int i, qint32 bytes);
 
 // Writes bytes to path, making its folders first.
 bool writeFile(const QString& path, const QByteArray& bytes);
+// The file's bytes; empty when it cannot be read.
+QByteArray readFile(const QString& path);
 
 // Every file below folder, hidden ones included, relative to it and sorted.
 QStringList filesBelow(const QString& folder);

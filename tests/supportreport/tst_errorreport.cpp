@@ -14,19 +14,9 @@
 #include "support/fakevolumelister.h"
 #include "support/reportarchive.h"
 #include "support/scriptedprompter.h"
+#include "support/songfiles.h"
 
 namespace {
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The archive as libzip reads it back: entry names in order and their contents.
 struct ArchiveContents {

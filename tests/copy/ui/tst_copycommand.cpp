@@ -25,11 +25,6 @@
 #include "support/testinstallation.h"
 
 namespace {
-QByteArray readFile(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Runs action once a modal dialog is up; a failed check inside must not leave the dialog waiting.
 void whenDialogShown(std::function<void(QDialog*)> action) {
   auto* poll = new QTimer;

@@ -13,20 +13,10 @@
 #include "support/errorreport.h"
 #include "support/fakevolumelister.h"
 #include "support/scriptedprompter.h"
+#include "support/songfiles.h"
 #include "support/ui/guardedapplication.h"
 
 namespace {
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // An object whose event handler fails the way a fault in a command would.
 class ThrowingObject : public QObject {
