@@ -148,6 +148,12 @@ SL_TEXT(ErrorInGetHeaderPos, "\nError in GetHeaderPos: ")
 SL_TEXT(NoMhsdHeader, "No mhsd-header found in database.")
 SL_TEXT(SongContainerSizeInvalid, "Size of song container is not valid in database.")
 SL_TEXT(NoMhltHeader, "No mhlt-header found in database.")
+// The compressed database of later iPods (iTunesCDB)
+SL_TEXT(CompressedDatabaseDamaged, "The compressed iPod database is damaged: it cannot be unpacked.")
+SL_TEXT(CompressedDatabaseSizeMismatch,
+        "The compressed iPod database is damaged: it does not end where its header says it ends.")
+SL_TEXT(CompressedDatabaseTooLarge,
+        "The compressed iPod database is damaged: it unpacks to more than %s MB, more than any iPod library needs.")
 SL_TEXT(ErrorInMhodHeader, "Error in mhod-header found.")
 SL_TEXT(ErrorInMhitHeader, "Error in mhit-header found.")
 SL_TEXT(NoMhlpHeader, "No mhlp-header found in database.")

@@ -10,6 +10,7 @@
 #include "core/log.h"
 #include "core/runview.h"
 #include "core/songliftstate.h"
+#include "ipod/compresseddatabase.h"
 #include "ipod/fieldrendering.h"
 #include "ipod/parsecontext.h"
 #include "ipod/playlistreader.h"
@@ -51,9 +52,18 @@ iPodLibraryLoader::iPodLibraryLoader(SongliftState& state, const Catalogue& cata
     : state_(state), catalogue_(catalogue), log_(log), prompter_(prompter), view_(view) {}
 
 QString iPodLibraryLoader::databasePathOf(const QString& iPodRoot) {
-  QString root = iPodRoot;
-  if (!root.endsWith(QLatin1Char('/'))) root += QLatin1Char('/');
-  return root + QStringLiteral("iPod_Control/iTunes/iTunesDB");
+  QString folder = iPodRoot;
+  if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+  folder += QStringLiteral("iPod_Control/iTunes/");
+  const QFileInfo plain(folder + QStringLiteral("iTunesDB"));
+  const QFileInfo compressed(folder + QStringLiteral("iTunesCDB"));
+  // An iPod that keeps the compressed database leaves iTunesDB empty or without it; a plain one
+  // written after the compressed one (by a program that only writes iTunesDB) is the newer library.
+  const bool plainHolds = plain.isFile() && plain.size() > 0;
+  if (compressed.isFile() && compressed.size() > 0 &&
+      (!plainHolds || plain.lastModified() <= compressed.lastModified()))
+    return compressed.filePath();
+  return plain.filePath();
 }
 
 LoadResult iPodLibraryLoader::loadiPodLibrary() {
@@ -89,14 +99,38 @@ LoadResult iPodLibraryLoader::loadDatabaseFile(const QString& databasePath, cons
   if (read == ReadOutcome::Cancelled) return LoadResult{false, true, {}};
   if (read == ReadOutcome::Failed) return fail(catalogue_.text(Msg::DatabaseUnreadable));
 
-  // A file that shrinks during the parse (the iPod is pulled out) reads as zeros from its new end;
-  // whatever the readers made of those is dropped and the file counts as unreadable.
-  ParseContext ctx{DBBuffer(file.bytes()), 0, catalogue_, log_, view_};
   const auto unreadable = [&] {
     state_.iPodSongs.clear();
     state_.iPodPlaylists.clear();
     return fail(catalogue_.text(Msg::DatabaseUnreadable));
   };
+  // A compressed database is inflated into memory and the mapping let go; the readers then walk the
+  // inflated bytes exactly as they walk a plain file.
+  DBBuffer buffer(file.bytes());
+  if (isCompressedDatabase(file.bytes())) {
+    view_.setProgressRange(0, 0);
+    InflatedDatabase inflated = inflateDatabase(file.bytes(), [this] { return !view_.pumpMessages(); });
+    if (!file.intact()) return unreadable();
+    switch (inflated.status) {
+      case InflateStatus::Inflated:
+        break;
+      case InflateStatus::Cancelled:
+        return LoadResult{false, true, {}};
+      case InflateStatus::SizeMismatch:
+        return fail(catalogue_.text(Msg::CompressedDatabaseSizeMismatch));
+      case InflateStatus::Damaged:
+        return fail(catalogue_.text(Msg::CompressedDatabaseDamaged));
+      case InflateStatus::TooLarge:
+        return fail(
+            catalogue_.format(Msg::CompressedDatabaseTooLarge, {QString::number(inflated.limit / (1024 * 1024))}));
+    }
+    file.unmap();
+    buffer = DBBuffer(std::move(inflated.bytes));
+  }
+
+  // A file that shrinks during the parse (the iPod is pulled out) reads as zeros from its new end;
+  // whatever the readers made of those is dropped and the file counts as unreadable.
+  ParseContext ctx{std::move(buffer), 0, catalogue_, log_, view_};
   const bool header = CheckDatabaseHeader(ctx);
   if (!file.intact()) return unreadable();
   if (!header) return fail(catalogue_.text(Msg::DatabaseCorrupt));

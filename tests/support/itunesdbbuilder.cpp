@@ -5,6 +5,8 @@
 #include <QtEndian>
 #include <cstring>
 
+#include <zlib.h>
+
 namespace {
 // Header sizes of the records as a database of version 0x4f holds them.
 constexpr qint32 kDatabaseHeader = 0xf4;
@@ -367,6 +369,34 @@ bool TemporaryiPod::writeDatabase(const QByteArray& database) const {
   QFile file(databasePath());
   return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(database) == database.size() &&
          file.flush();
+}
+
+QString TemporaryiPod::compressedDatabasePath() const {
+  return dir_.path() + QStringLiteral("/iPod_Control/iTunes/iTunesCDB");
+}
+
+bool TemporaryiPod::writeCompressedDatabase(const QByteArray& compressed) const {
+  if (!writeDatabase(QByteArray())) return false;
+  QFile file(compressedDatabasePath());
+  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(compressed) == compressed.size() &&
+         file.flush();
+}
+
+QByteArray compressedDatabase(const QByteArray& database, int level) {
+  const qint32 header = ITunesDBBuilder::int32At(database, 4);
+  Q_ASSERT(header >= 0xaa && header <= database.size());
+  const QByteArrayView body = QByteArrayView(database).sliced(header);
+  uLongf packedSize = compressBound(uLong(body.size()));
+  QByteArray packed(qsizetype(packedSize), Qt::Uninitialized);
+  const int rc = compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+                           reinterpret_cast<const Bytef*>(body.constData()), uLong(body.size()), level);
+  Q_ASSERT(rc == Z_OK);
+  Q_UNUSED(rc);
+  packed.truncate(qsizetype(packedSize));
+  QByteArray out = database.first(header) + packed;
+  ITunesDBBuilder::putInt32(out, 8, static_cast<qint32>(out.size()));
+  qToLittleEndian<quint16>(1, out.data() + 0xa8);
+  return out;
 }
 
 QString fixturePath(const QString& relativePath) { return QStringLiteral(SONGLIFT_FIXTURES_DIR "/") + relativePath; }

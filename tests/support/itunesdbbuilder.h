@@ -166,6 +166,11 @@ enum class CraftedDamage {
 };
 QByteArray craftedDatabase(CraftedDamage kind, qint64 bytes);
 
+// The compressed form of a database, as later iPods keep it in iTunesCDB: the header as it stands
+// with the compressed flag set and its total length that of the result, then the body as one zlib
+// stream of the given level (iTunes and libgpod write the fastest, level 1).
+QByteArray compressedDatabase(const QByteArray& database, int level = 1);
+
 // A temporary iPod volume: root/iPod_Control/Music and, when given bytes, the database at
 // root/iPod_Control/iTunes/iTunesDB. Removed with the object.
 class TemporaryiPod {
@@ -178,6 +183,9 @@ class TemporaryiPod {
   QString databasePath() const;
   // Replaces (or first writes) the database file.
   bool writeDatabase(const QByteArray& database) const;
+  QString compressedDatabasePath() const;
+  // Writes iTunesCDB as a later iPod does, with an empty iTunesDB beside it.
+  bool writeCompressedDatabase(const QByteArray& compressed) const;
 
  private:
   QTemporaryDir dir_;
