@@ -2,6 +2,8 @@
 // resolve members) against just reading the file's bytes, for 10,000 and 50,000 songs with one
 // playlist per 250 songs (50,000 songs: 200 playlists), and the parse alone on bytes in memory.
 // The load should stay within a small factor of the plain read and grow linearly with the library.
+// The same library stored compressed (as iTunesCDB, zlib level 1 as iTunes writes it) shows what the
+// inflation adds to the load.
 //
 //   bench_load                        the timings
 //   bench_load --peak-memory SONGS    one load in this process; prints the peak memory it added
@@ -45,6 +47,17 @@ QString databaseFile(int songs) {
   return files.emplace(songs, path).first->second;
 }
 
+// The same library compressed, written once per process.
+QString compressedDatabaseFile(int songs) {
+  static std::map<int, QString> files;
+  auto it = files.find(songs);
+  if (it != files.end()) return it->second;
+  const QString path =
+      writeScratchFile(QStringLiteral("iTunesCDB-%1").arg(songs), compressedDatabase(libraryBytes(songs)));
+  if (path.isEmpty()) return path;
+  return files.emplace(songs, path).first->second;
+}
+
 void BM_ReadBytes(benchmark::State& state) {
   const QString path = databaseFile(int(state.range(0)));
   qint64 size = 0;
@@ -62,9 +75,8 @@ void BM_ReadBytes(benchmark::State& state) {
   state.counters["MB"] = double(size) / (1024 * 1024);
 }
 
-void BM_Load(benchmark::State& state) {
+void loadFile(benchmark::State& state, const QString& path) {
   const int songs = int(state.range(0));
-  const QString path = databaseFile(songs);
   BenchLoader l;
   for (auto _ : state) {
     const LoadResult result = l.loader.loadDatabaseFile(path, QStringLiteral("/media/ipod"));
@@ -76,6 +88,9 @@ void BM_Load(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * QFileInfo(path).size());
   state.counters["songs/s"] = benchmark::Counter(double(songs), benchmark::Counter::kIsIterationInvariantRate);
 }
+
+void BM_Load(benchmark::State& state) { loadFile(state, databaseFile(int(state.range(0)))); }
+void BM_LoadCompressed(benchmark::State& state) { loadFile(state, compressedDatabaseFile(int(state.range(0)))); }
 
 // The parse alone on bytes already in memory (header, tracks, playlists, members): what the load
 // adds to the read, without the allocator's and the page cache's share.
@@ -108,6 +123,7 @@ void BM_Parse(benchmark::State& state) {
 
 BENCHMARK(BM_ReadBytes)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadCompressed)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Parse)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 // One load with the peak resident size reset just before it (Linux: "5" to clear_refs), so the

@@ -1,5 +1,6 @@
-// libFuzzer target: the iTunesDB parse of a load (header check, tracks, playlists, member
-// resolution) on arbitrary bytes, as they may come from a damaged or hostile device. Besides the
+// libFuzzer target: the iTunesDB parse of a load (inflation of a compressed body, header check,
+// tracks, playlists, member resolution) on arbitrary bytes, as they may come from a damaged or
+// hostile device. Besides the
 // sanitizers' checks it asserts what the rest of the program relies on after a successful parse:
 // every member of a regular playlist names a song that exists, and the tables and the work of the
 // parse stay in proportion to the input.
@@ -17,6 +18,7 @@
 #include "core/catalogue.h"
 #include "core/log.h"
 #include "core/runview.h"
+#include "ipod/compresseddatabase.h"
 #include "ipod/fieldrendering.h"
 #include "ipod/parsecontext.h"
 #include "ipod/playlistreader.h"
@@ -49,11 +51,21 @@ const QString& logPath() {
 }
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t fileSize) {
+  QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(fileSize));
+  // A compressed body is inflated as the loader does; the parse then reads the inflated bytes, and
+  // its proportions are measured against them.
+  if (isCompressedDatabase(bytes)) {
+    InflatedDatabase inflated = inflateDatabase(bytes);
+    if (inflated.status != InflateStatus::Inflated) return 0;
+    if (inflated.bytes.size() > qint64(fileSize) + inflated.limit) violated("inflated beyond its bound");
+    if (isCompressedDatabase(inflated.bytes)) violated("inflated bytes still marked as compressed");
+    bytes = std::move(inflated.bytes);
+  }
+  const size_t size = size_t(bytes.size());
   Log log(catalogue(), logPath());
   RunView view;
-  ParseContext ctx{DBBuffer(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size))), 0,
-                   catalogue(), log, view};
+  ParseContext ctx{DBBuffer(bytes), 0, catalogue(), log, view};
   static const FieldRenderer renderer{QLocale::c()};
   SongTable songs;
   PlaylistTable playlists;

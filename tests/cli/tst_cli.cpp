@@ -44,6 +44,7 @@ class TestCli : public QObject {
   void dumpsRealDatabases();
   void dumpedSongFields();
   void dumpsAniPodFolder();
+  void dumpsACompressedDatabaseLikeItsPlainTwin();
   void dumpBytesOfARealDatabase();
   void dumpEscapesTexts();
   void dumpUsesTheUsersLocale();
@@ -206,6 +207,23 @@ void TestCli::dumpsAniPodFolder() {
     QCOMPARE(playlists[1].value(QStringLiteral("Name")).toString(), QStringLiteral("Mix"));
     QCOMPARE(playlists[1].value(QStringLiteral("IsMaster")).toBool(), false);
     QCOMPARE(playlists[1].value(QStringLiteral("members")).toArray(), QJsonArray({1, 0, 1}));
+  }
+}
+
+void TestCli::dumpsACompressedDatabaseLikeItsPlainTwin() {
+  const QByteArray plain = fixtureBytes(QStringLiteral("itunesdb/classic-1172-tracks.itunesdb"));
+  const TemporaryiPod iPod(plain);
+  QVERIFY(iPod.isValid());
+  const Run before = run({QStringLiteral("dump"), iPod.root()});
+  QCOMPARE(before.exitCode, 0);
+  QCOMPARE(before.ofType(QStringLiteral("song")).size(), 1172);
+  QVERIFY(iPod.writeCompressedDatabase(compressedDatabase(plain)));
+  // The iPod's folder chooses iTunesCDB beside the now empty iTunesDB; the file is read as it is named.
+  for (const QString& path : {iPod.root(), iPod.compressedDatabasePath()}) {
+    const Run r = run({QStringLiteral("dump"), path});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(r.err.isEmpty());
+    QCOMPARE(r.out, before.out);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "ipod/ipodscan.h"
 #include "ipod/itunesdbloader.h"
 #include "support/fakevolumelister.h"
+#include "support/itunesdbbuilder.h"
 #include "support/scriptedprompter.h"
 
 namespace {
@@ -19,7 +20,7 @@ const QString kNoiPodWarning = QStringLiteral(
     "No iPod found. Please connect your iPod and try again.\r\n\r\nIn iTunes make sure the iPod options have "
     "\"Enable disk use\" checked.");
 
-enum class Content { iPod, iTunesFolderOnly, MusicIsAFile, Empty };
+enum class Content { iPod, LateriPod, iTunesFolderOnly, MusicIsAFile, Empty };
 
 struct VolumeSpec {
   QString name;
@@ -37,6 +38,17 @@ bool fill(const QString& root, Content content) {
              FakeVolumeLister::makeFolder(root, QStringLiteral("iPod_Control/iTunes")) &&
              QFile::copy(QStringLiteral(SONGLIFT_FIXTURES_DIR "/itunesdb/small-2-tracks.itunesdb"),
                          root + QStringLiteral("/iPod_Control/iTunes/iTunesDB"));
+    case Content::LateriPod: {
+      // A nano of the fifth generation or later: the compressed database beside an empty iTunesDB.
+      const QByteArray compressed =
+          compressedDatabase(fixtureBytes(QStringLiteral("itunesdb/small-2-tracks.itunesdb")));
+      QFile plain(root + QStringLiteral("/iPod_Control/iTunes/iTunesDB"));
+      QFile packed(root + QStringLiteral("/iPod_Control/iTunes/iTunesCDB"));
+      return FakeVolumeLister::makeFolder(root, QStringLiteral("iPod_Control/Music")) &&
+             FakeVolumeLister::makeFolder(root, QStringLiteral("iPod_Control/iTunes")) &&
+             plain.open(QIODevice::WriteOnly) && packed.open(QIODevice::WriteOnly) &&
+             packed.write(compressed) == compressed.size();
+    }
     case Content::iTunesFolderOnly:
       return FakeVolumeLister::makeFolder(root, QStringLiteral("iPod_Control/iTunes"));
     case Content::MusicIsAFile: {
@@ -114,6 +126,7 @@ class TestiPodScan : public QObject {
 
   void scanWithoutiPodWarnsAndCanScanAgain();
   void scanWithOneiPodLoadsIt();
+  void scanLoadsAnIPodWithOnlyTheCompressedDatabase();
   void scanWithSeveraliPodsOpensTheList();
   void choosingAnEntry_data();
   void choosingAnEntry();
@@ -299,6 +312,15 @@ void TestiPodScan::scanWithOneiPodLoadsIt() {
   QVERIFY2(log_->lines().at(1).endsWith(QStringLiteral("  Started scanning iPod on drive ") + root("E") + ':'),
            qPrintable(log_->lines().at(1)));
   QCOMPARE(scan_->listOpener(), iPodListOpener::None);
+}
+
+void TestiPodScan::scanLoadsAnIPodWithOnlyTheCompressedDatabase() {
+  addVolumes({{"E", VolumeKind::Removable, "NANO", Content::LateriPod}});
+  scan_->ScanCommand();
+  QCOMPARE(view_->events,
+           (QStringList{"disable scan", "pump", "scan no list", "load " + root("E"), "enable scan", "hint"}));
+  QCOMPARE(state_->iPodSongs.size(), 2);
+  QVERIFY(prompter_->shown().isEmpty());
 }
 
 void TestiPodScan::scanWithSeveraliPodsOpensTheList() {
