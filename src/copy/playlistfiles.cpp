@@ -13,9 +13,9 @@ namespace {
 
 const QString kExtension = QStringLiteral(".m3u8");
 
-// Longer playlist names are cut, so that the file name stays within what file systems allow
-// whatever the target folder.
-constexpr qsizetype kMaxNameLength = 100;
+// Longer playlist names are cut, so that the file name, numbered and with its extension, stays
+// within the 255 bytes that file systems allow for a name.
+constexpr qsizetype kMaxNameBytes = 200;
 
 // The path of a file below folder, relative to it with "/" between folders; empty when the path
 // does not lie below folder, steps out of it or names no file.
@@ -87,8 +87,13 @@ PlaylistFiles::PlaylistFiles(const Catalogue& catalogue, Log& log, const TargetP
     : catalogue_(catalogue), log_(log), rules_(rules) {}
 
 QString PlaylistFiles::PlaylistFilePath(const QString& playlistName, const QString& targetFolder) const {
-  QString name = playlistName.left(kMaxNameLength);
-  if (!name.isEmpty() && name.back().isHighSurrogate()) name.chop(1);
+  // Every code unit takes at least one byte, so the cut starts from as many units as bytes.
+  QString name = playlistName.left(kMaxNameBytes);
+  if (name.size() < playlistName.size() && name.back().isHighSurrogate()) name.chop(1);
+  while (name.toUtf8().size() > kMaxNameBytes) {
+    name.chop(1);
+    if (!name.isEmpty() && name.back().isHighSurrogate()) name.chop(1);
+  }
   // A separator in the name must not make a folder, and a control character has no place in a name.
   for (QChar& c : name)
     if (c == u'/' || c == u'\\' || c.unicode() < 32) c = u'_';
