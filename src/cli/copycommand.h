@@ -2,8 +2,8 @@
 // "songlift-cli copy": the copy run without a window. Loads an iPod, checks all its songs or the
 // songs of the named playlists and copies them into the target folder under the naming scheme of
 // the settings file; with --m3u it also writes the playlists (the named ones, else all) as M3U8
-// files beside the copies. Questions cannot be answered on a scripted run: they are printed and declined,
-// so a run never goes on without room and never starts an import.
+// files beside the copies. Questions cannot be answered on a scripted run: they are printed and
+// declined, so a run never goes on without room and never starts an import.
 
 #include <QStringList>
 #include <QTextStream>

@@ -19,12 +19,21 @@ constexpr qsizetype kMaxNameBytes = 200;
 
 // The path of a file below folder, relative to it with "/" between folders; empty when the path
 // does not lie below folder, steps out of it or names no file.
-QString relativeBelow(const QString& path, const QString& folder, const TargetPathRules& rules) {
+QString relativeBelow(const QString& path, const QString& folder, const TargetPathRules& rules,
+                      bool throughLinks = true) {
   if (path.isEmpty() || folder.isEmpty()) return {};
   const QString prefix = folder.endsWith(rules.separator()) ? folder : folder + rules.separator();
   const Qt::CaseSensitivity sensitivity =
       rules.flavour() == PathFlavour::Windows ? Qt::CaseInsensitive : Qt::CaseSensitive;
-  if (!path.startsWith(prefix, sensitivity)) return {};
+  if (!path.startsWith(prefix, sensitivity)) {
+    // A music folder reached through a link (~/Music on another disk) holds files that the
+    // library names by their real path.
+    if (!throughLinks || rules.flavour() != PathFlavour::Posix) return {};
+    const QString realFolder = QFileInfo(folder).canonicalFilePath();
+    const QString realPath = QFileInfo(path).canonicalFilePath();
+    if (realFolder.isEmpty() || realPath.isEmpty()) return {};
+    return relativeBelow(realPath, realFolder, rules, false);
+  }
   const QStringList parts = path.mid(prefix.size()).split(rules.separator());
   for (const QString& part : parts)
     if (part.isEmpty() || part == u"." || part == u"..") return {};

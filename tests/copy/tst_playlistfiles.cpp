@@ -332,6 +332,15 @@ void TestPlaylistFiles::syncWithNothingToCopyListsTheLibrarysFiles() {
   f.run->WritePlaylistFilesForSync();
   QCOMPARE(workingEntries(playlist), QStringList({"Band/Record/02 Two.mp3", "Band/Record/01 One.mp3"}));
 
+  // A music folder reached through a link holds the files the library names by their real paths.
+  QVERIFY(QFile::remove(playlist));
+  const QString realFolder = f.target;
+  f.target = f.base.filePath(QStringLiteral("Music"));
+  QVERIFY(QFile::link(realFolder, f.target));
+  f.run->WritePlaylistFilesForSync();
+  QCOMPARE(workingEntries(f.inTarget(QStringLiteral("Mix.m3u8"))),
+           QStringList({"Band/Record/02 Two.mp3", "Band/Record/01 One.mp3"}));
+
   QVERIFY(QFile::remove(playlist));
   QTemporaryDir elsewhere;
   const QString outside = elsewhere.filePath(QStringLiteral("01 One.mp3"));
