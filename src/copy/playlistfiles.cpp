@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <optional>
 
 #include "copy/targetpathrules.h"
 #include "core/catalogue.h"
@@ -69,27 +70,63 @@ QString songPathInFolder(const TSingleSongInfo& song, const QString& targetFolde
   return relative;
 }
 
-QByteArray playlistFileText(const TPlaylistInfo& playlist, const SongTable& songs, const QString& targetFolder,
-                            const TargetPathRules& rules, int* entries) {
+namespace {
+
+// The "#EXTINF" line and the path line of one song; empty when it has no file in the folder.
+QString entryLines(const TSingleSongInfo& song, const QString& folder, const TargetPathRules& rules) {
+  QString path = songPathInFolder(song, folder, rules);
+  if (path.isEmpty()) return {};
+  QString title = oneLine(song.Title);
+  if (title.isEmpty()) title = fileNameWithoutExtension(path);
+  const QString artist = oneLine(song.Artist);
+  // A line that begins with "#" is a comment to the players, and some drop leading blanks.
+  if (path.startsWith(u'#') || path.startsWith(u' ')) path.prepend(QStringLiteral("./"));
+  return QStringLiteral("#EXTINF:") + seconds(song) + u',' +
+         (artist.isEmpty() ? title : artist + QStringLiteral(" - ") + title) + u'\n' + path + u'\n';
+}
+
+// The songs' entry lines, each made once however many playlists hold the song: a song's place is
+// looked up on the disk only once.
+class SongEntries {
+ public:
+  SongEntries(const SongTable& songs, const QString& folder, const TargetPathRules& rules)
+      : songs_(songs), folder_(folder), rules_(rules), entries_(songs.size()) {}
+
+  // Empty for an index outside the table.
+  const QString& of(qint32 index) {
+    static const QString none;
+    if (index < 0 || index >= songs_.size()) return none;
+    std::optional<QString>& entry = entries_[index];
+    if (!entry) entry = entryLines(songs_.at(index), folder_, rules_);
+    return *entry;
+  }
+
+ private:
+  const SongTable& songs_;
+  const QString& folder_;
+  const TargetPathRules& rules_;
+  QList<std::optional<QString>> entries_;
+};
+
+QByteArray textOf(const TPlaylistInfo& playlist, SongEntries& songs, int* entries) {
   QString text = QStringLiteral("#EXTM3U\n");
   int listed = 0;
   for (const TPlaylistItemInfo& item : playlist.Items) {
-    if (item.SongIndex < 0 || item.SongIndex >= songs.size()) continue;
-    const TSingleSongInfo& song = songs.at(item.SongIndex);
-    QString path = songPathInFolder(song, targetFolder, rules);
-    if (path.isEmpty()) continue;
-    QString title = oneLine(song.Title);
-    if (title.isEmpty()) title = fileNameWithoutExtension(path);
-    const QString artist = oneLine(song.Artist);
-    text += QStringLiteral("#EXTINF:") + seconds(song) + u',' +
-            (artist.isEmpty() ? title : artist + QStringLiteral(" - ") + title) + u'\n';
-    // A line that begins with "#" is a comment to the players, and some drop leading blanks.
-    if (path.startsWith(u'#') || path.startsWith(u' ')) path.prepend(QStringLiteral("./"));
-    text += path + u'\n';
+    const QString& entry = songs.of(item.SongIndex);
+    if (entry.isEmpty()) continue;
+    text += entry;
     ++listed;
   }
   if (entries) *entries = listed;
   return text.toUtf8();
+}
+
+}  // namespace
+
+QByteArray playlistFileText(const TPlaylistInfo& playlist, const SongTable& songs, const QString& targetFolder,
+                            const TargetPathRules& rules, int* entries) {
+  SongEntries songEntries(songs, targetFolder, rules);
+  return textOf(playlist, songEntries, entries);
 }
 
 PlaylistFiles::PlaylistFiles(const Catalogue& catalogue, Log& log, const TargetPathRules& rules)
@@ -116,13 +153,19 @@ QString PlaylistFiles::PlaylistFilePath(const QString& playlistName, const QStri
 
 PlaylistFiles::Result PlaylistFiles::WritePlaylistFile(const TPlaylistInfo& playlist, const SongTable& songs,
                                                        const QString& targetFolder) {
+  SongEntries songEntries(songs, targetFolder, rules_);
   int entries = 0;
-  const QByteArray text = playlistFileText(playlist, songs, targetFolder, rules_, &entries);
+  const QByteArray text = textOf(playlist, songEntries, &entries);
+  return placeFile(playlist.Name, text, entries, targetFolder);
+}
+
+PlaylistFiles::Result PlaylistFiles::placeFile(const QString& name, const QByteArray& text, int entries,
+                                               const QString& targetFolder) {
   if (entries == 0) {
-    log_.AppendLog(catalogue_.format(Msg::PlaylistFileNoSongs, {playlist.Name}));
+    log_.AppendLog(catalogue_.format(Msg::PlaylistFileNoSongs, {name}));
     return {Outcome::NoSongs, {}};
   }
-  const QString first = PlaylistFilePath(playlist.Name, targetFolder);
+  const QString first = PlaylistFilePath(name, targetFolder);
   for (qint64 number = 0; !first.isEmpty(); ++number) {
     const QString candidate = number == 0 ? first : rules_.NumberedFileName(first, number);
     const QFileInfo there(candidate);
@@ -130,7 +173,7 @@ PlaylistFiles::Result PlaylistFiles::WritePlaylistFile(const TPlaylistInfo& play
       if (there.isFile() && there.size() == text.size()) {
         QFile file(candidate);
         if (file.open(QIODevice::ReadOnly) && file.readAll() == text) {
-          log_.AppendLog(catalogue_.format(Msg::PlaylistFileInPlace, {playlist.Name, candidate}));
+          log_.AppendLog(catalogue_.format(Msg::PlaylistFileInPlace, {name, candidate}));
           return {Outcome::InPlace, candidate};
         }
       }
@@ -140,23 +183,26 @@ PlaylistFiles::Result PlaylistFiles::WritePlaylistFile(const TPlaylistInfo& play
     // Taken since it was looked at: the next number, as for any other file of that name.
     if (written.status == SafeCopyStatus::TargetExists) continue;
     if (written.copied()) {
-      log_.AppendLog(catalogue_.format(Msg::PlaylistFileWritten, {playlist.Name, candidate}));
+      log_.AppendLog(catalogue_.format(Msg::PlaylistFileWritten, {name, candidate}));
       return {Outcome::Written, candidate};
     }
-    log_.AppendLog(catalogue_.format(Msg::PlaylistFileFailed, {playlist.Name, candidate, written.reason()}));
+    log_.AppendLog(catalogue_.format(Msg::PlaylistFileFailed, {name, candidate, written.reason()}));
     return {Outcome::Failed, candidate};
   }
   // Only a folder without a root gives no name; the copy run never gets that far with one.
-  log_.AppendLog(catalogue_.format(Msg::PlaylistFileFailed, {playlist.Name, targetFolder, QString()}));
+  log_.AppendLog(catalogue_.format(Msg::PlaylistFileFailed, {name, targetFolder, QString()}));
   return {Outcome::Failed, {}};
 }
 
 int PlaylistFiles::WritePlaylistFiles(const PlaylistTable& playlists, const SongTable& songs,
                                       const QString& targetFolder, bool allPlaylists) {
+  SongEntries songEntries(songs, targetFolder, rules_);
   int written = 0;
   for (const TPlaylistInfo& playlist : playlists) {
     if (playlist.IsMaster || (!allPlaylists && !playlist.ToCopy)) continue;
-    if (WritePlaylistFile(playlist, songs, targetFolder).outcome == Outcome::Written) ++written;
+    int entries = 0;
+    const QByteArray text = textOf(playlist, songEntries, &entries);
+    if (placeFile(playlist.Name, text, entries, targetFolder).outcome == Outcome::Written) ++written;
   }
   return written;
 }

@@ -57,6 +57,10 @@ class PlaylistFiles {
                          bool allPlaylists);
 
  private:
+  // Gives the text of the playlist called name its file in the folder: a new one, or one already
+  // holding the same text.
+  Result placeFile(const QString& name, const QByteArray& text, int entries, const QString& targetFolder);
+
   const Catalogue& catalogue_;
   Log& log_;
   const TargetPathRules& rules_;
