@@ -60,18 +60,6 @@ QString seconds(const TSingleSongInfo& song) {
   return QString::number((qint64(song.LengthMs) + 500) / 1000);
 }
 
-}  // namespace
-
-QString songPathInFolder(const TSingleSongInfo& song, const QString& targetFolder, const TargetPathRules& rules) {
-  QString relative;
-  if (song.Copied) relative = relativeBelow(song.PCFile, targetFolder, rules);
-  if (relative.isEmpty()) relative = relativeBelow(song.iTunesLocation, targetFolder, rules);
-  if (relative.contains(u'\n') || relative.contains(u'\r')) return {};
-  return relative;
-}
-
-namespace {
-
 // The "#EXTINF" line and the path line of one song; empty when it has no file in the folder.
 QString entryLines(const TSingleSongInfo& song, const QString& folder, const TargetPathRules& rules) {
   QString path = songPathInFolder(song, folder, rules);
@@ -122,6 +110,14 @@ QByteArray textOf(const TPlaylistInfo& playlist, SongEntries& songs, int* entrie
 }
 
 }  // namespace
+
+QString songPathInFolder(const TSingleSongInfo& song, const QString& targetFolder, const TargetPathRules& rules) {
+  QString relative;
+  if (song.Copied) relative = relativeBelow(song.PCFile, targetFolder, rules);
+  if (relative.isEmpty()) relative = relativeBelow(song.iTunesLocation, targetFolder, rules);
+  if (relative.contains(u'\n') || relative.contains(u'\r')) return {};
+  return relative;
+}
 
 QByteArray playlistFileText(const TPlaylistInfo& playlist, const SongTable& songs, const QString& targetFolder,
                             const TargetPathRules& rules, int* entries) {
