@@ -30,10 +30,12 @@ constexpr PathFlavour kFlavour = PathFlavour::Windows;
 constexpr PathFlavour kFlavour = PathFlavour::Posix;
 #endif
 
-// Marks every song, or the members of the named playlists; false (error set) for an unknown name.
+// Marks every song and playlist, or the named playlists and their members; false (error set) for an
+// unknown name.
 bool checkSongs(SongliftState& state, const QStringList& playlists, QString& error) {
   if (playlists.isEmpty()) {
     for (TSingleSongInfo& song : state.iPodSongs) song.ToCopy = true;
+    for (TPlaylistInfo& playlist : state.iPodPlaylists) playlist.ToCopy = true;
     return true;
   }
   for (const QString& name : playlists) {
@@ -63,6 +65,8 @@ std::optional<CopyOptions> parseCopyArguments(const QStringList& arguments, QStr
     const bool hasValue = i + 1 < arguments.size();
     if (a == QLatin1String("--all")) {
       all = true;
+    } else if (a == QLatin1String("--m3u")) {
+      options.playlistFiles = true;
     } else if ((a == QLatin1String("--ipod") || a == QLatin1String("--to") || a == QLatin1String("--playlist")) &&
                hasValue) {
       const QString& value = arguments.at(++i);
@@ -124,6 +128,9 @@ int runCopyCommand(AppContext& app, const CopyOptions& options, const VolumeList
     }
     progress.logLines(lines);
   });
+
+  // For this run only; the settings file keeps the user's choice.
+  if (options.playlistFiles) app.settings.values().WritePlaylistsAsM3U8 = true;
 
   SongGridModel grid(state.iPodSongs, app.catalogue);
   StatusTotals totals(grid, app.catalogue, view);

@@ -1,8 +1,9 @@
 #pragma once
 // "songlift-cli copy": the copy run without a window. Loads an iPod, checks all its songs or the
 // songs of the named playlists and copies them into the target folder under the naming scheme of
-// the settings file. Questions cannot be answered on a scripted run: they are printed and declined,
-// so a run never goes on without room and never starts an import.
+// the settings file; with --m3u it also writes the playlists (the named ones, else all) as M3U8
+// files beside the copies. Questions cannot be answered on a scripted run: they are printed and
+// declined, so a run never goes on without room and never starts an import.
 
 #include <QStringList>
 #include <QTextStream>
@@ -16,7 +17,8 @@ inline constexpr int kCopyIncomplete = 1;
 struct CopyOptions {
   QString iPodRoot;  // empty: the first iPod the scan finds
   QString targetFolder;
-  QStringList playlists;  // empty: every song
+  QStringList playlists;       // empty: every song
+  bool playlistFiles = false;  // write M3U8 files for this run, whatever the settings say
 };
 
 // The options after the word "copy"; nothing (and error set) when they are not usable.

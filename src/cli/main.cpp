@@ -31,11 +31,16 @@ QString usage() {
       "\n"
       "Commands:\n"
       "  dump PATH    Load an iPod database and print its songs and playlists as JSON Lines.\n"
-      "               PATH is an iTunesDB or iTunesCDB file or the root folder of an iPod.\n"
-      "  copy [--ipod ROOT] --to FOLDER [--all | --playlist NAME ...]\n"
+      "               PATH is an iTunesDB or iTunesCDB file or the root folder of an iPod.
+"
+      "  copy [--ipod ROOT] --to FOLDER [--all | --playlist NAME ...] [--m3u]
+"
       "               Copy every song (--all, the default) or the songs of the named\n"
       "               playlists from the iPod at ROOT (else the first iPod found) into\n"
       "               FOLDER, named as the settings say; prints the run's log lines.\n"
+      "               --m3u also writes each named playlist (every playlist with --all)\n"
+      "               as an M3U8 file into FOLDER, listing the songs copied there; an\n"
+      "               existing file is never replaced.\n"
       "  sync [--ipod ROOT]\n"
       "               Bring the music library up to the iPod at ROOT (a folder holding\n"
       "               iPod_Control; else the first iPod found): copy the songs it lacks\n"

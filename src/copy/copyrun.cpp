@@ -13,11 +13,13 @@
 #include "browser/songgridmodel.h"
 #include "browser/statustotals.h"
 #include "copy/namingscheme.h"
+#include "copy/playlistfiles.h"
 #include "copy/targetfoldercheck.h"
 #include "core/catalogue.h"
 #include "core/datetimetext.h"
 #include "core/log.h"
 #include "core/runview.h"
+#include "core/settings.h"
 #include "core/songliftstate.h"
 #include "itunes/libraryconnection.h"
 #include "itunes/libraryimport.h"
@@ -102,6 +104,7 @@ void CopyRun::RunCopy() {
   state_.CopyErrorCount += naming_.counts().errors;
   state_.AlreadyPresentCount += naming_.counts().alreadyPresent;
   naming_.resetCounts();
+  writePlaylistFiles(targetFolder_);
 
   CountCopiedSongs();
   WriteCopyResults();
@@ -401,6 +404,20 @@ void CopyRun::askImport() {
     prompter_.showMessage(failure, caption, MessageIcon::Information);
   }
   WriteImportResults();
+}
+
+void CopyRun::writePlaylistFiles(const QString& folder) {
+  if (!naming_.settings().WritePlaylistsAsM3U8) return;
+  PlaylistFiles files(catalogue_, log_, naming_.rules());
+  files.WritePlaylistFiles(state_.iPodPlaylists, state_.iPodSongs, folder, state_.AutoSyncActive);
+}
+
+void CopyRun::WritePlaylistFilesForSync() {
+  if (!naming_.settings().WritePlaylistsAsM3U8 || !hooks_.findiTunesMusicFolder) return;
+  const QString folder = withClosingSeparator(hooks_.findiTunesMusicFolder(), naming_.rules().flavour());
+  // No songs go to a folder the copy would refuse, and so no playlists either.
+  if (!isUsableTargetFolder(naming_.rules(), folder) || !QFileInfo(folder).isDir()) return;
+  writePlaylistFiles(folder);
 }
 
 void CopyRun::finish() {

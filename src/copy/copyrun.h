@@ -69,6 +69,10 @@ class CopyRun {
   void WriteCopyResults();
   void WriteImportResults();
 
+  // Automatic mode when there was nothing to copy: the playlist files (when the settings ask for
+  // them) still follow every iPod playlist into the music folder.
+  void WritePlaylistFilesForSync();
+
   const QString& TargetFolder() const { return targetFolder_; }
 
  private:
@@ -84,6 +88,8 @@ class CopyRun {
   void markCopied(int row);
   void showFreeSpace();
   void askImport();
+  // The playlist files the settings ask for: every playlist in automatic mode, else the checked ones.
+  void writePlaylistFiles(const QString& folder);
   void finish();
   void appendResult(const QString& line);
   QString joinedTarget(const QString& name) const;

@@ -35,6 +35,7 @@ class NamingScheme {
                SongGridModel* grid = nullptr);
 
   const TargetPathRules& rules() const { return rules_; }
+  const SettingsValues& settings() const { return settings_; }
   const Counts& counts() const { return counts_; }
   void resetCounts() { counts_ = {}; }
 

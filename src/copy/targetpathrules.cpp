@@ -115,6 +115,16 @@ bool TargetPathRules::split(const QString& path, Parts& parts) const {
 
 QString TargetPathRules::rootPrefix(const Parts& parts) const { return parts.root + separator(); }
 
+QString TargetPathRules::numbered(const Parts& parts, qint64 number) const {
+  return rootPrefix(parts) + parts.folder + parts.base + u' ' + QString::number(number) + parts.extension;
+}
+
+QString TargetPathRules::NumberedFileName(const QString& path, qint64 number) const {
+  Parts parts;
+  if (!split(path, parts)) return {};
+  return numbered(parts, number);
+}
+
 QString TargetPathRules::CleanTargetPath(const QString& path) const {
   if (path.isEmpty()) return {};
   Parts parts;
@@ -163,9 +173,8 @@ QString TargetPathRules::MakeUniqueFileName(const QString& path) const {
   try {
     Parts parts;
     if (!split(path, parts)) return result;
-    const QString stem = rootPrefix(parts) + parts.folder + parts.base + u' ';
     for (qint64 n = 1;; ++n) {
-      const QString candidate = stem + QString::number(n) + parts.extension;
+      const QString candidate = numbered(parts, n);
       // Whatever lies there, a folder or a dangling link included, would make the copy fail.
       const QFileInfo info(candidate);
       if (!info.exists() && !info.isSymLink()) {

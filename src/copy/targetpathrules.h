@@ -40,6 +40,9 @@ class TargetPathRules {
 
   // The first of "base 1.ext", "base 2.ext", ... in the same folder at which nothing exists yet.
   QString MakeUniqueFileName(const QString& path) const;
+  // The numbered name "base <number>.ext" that MakeUniqueFileName tries for the path, whatever lies
+  // there; empty when the path has no valid root.
+  QString NumberedFileName(const QString& path, qint64 number) const;
 
  private:
   struct Parts {
@@ -51,6 +54,7 @@ class TargetPathRules {
   // Splits a path; false when it has no valid root.
   bool split(const QString& path, Parts& parts) const;
   QString rootPrefix(const Parts& parts) const;
+  QString numbered(const Parts& parts, qint64 number) const;
 
   const Catalogue& catalogue_;
   Log& log_;

@@ -370,6 +370,7 @@ SL_TEXT(FilenamesExampleLabel,
 SL_TEXT(FilenamesExampleTargetFolder, "X:\\Target Folder\\")
 SL_TEXT(EmptyFilenameFormatWarning,
         "Empty custom setting for file names is not allowed.\nPlease enter a format text or choose another preset.")
+SL_TEXT(CheckBoxWritePlaylists, "Write playlists as M3U8 files")
 
 // Target folder dialog ("Copy" is ButtonCopy; the window caption is ProgramName)
 SL_TEXT(AskCopyWhere, "Where do you want to copy your selection ?")
@@ -412,6 +413,13 @@ SL_TEXT(CopyExceptionFolder, "Exception 2.")
 SL_TEXT(CopyExceptionSpace, "Exception 3.")
 SL_TEXT(CopyExceptionCopy, "Exception 4.")
 SL_TEXT(CopyExceptionMarking, "Exception 5.")
+
+// Playlist files written after a copy run (each line names the playlist and the file)
+SL_TEXT(PlaylistFileWritten, "Playlist \"%s\" written to %s")
+SL_TEXT(PlaylistFileInPlace, "Playlist \"%s\" is already in place as %s")
+SL_TEXT(PlaylistFileNoSongs, "Playlist \"%s\" has no copied songs, no playlist file written.")
+SL_TEXT(PlaylistFileFailed, "Could not write playlist \"%s\" to %s: %s")
+SL_TEXT(PlaylistFileUnnamed, "Playlist")
 
 // Results blocks of the copy and import runs (framed by LogResultsSeparator)
 SL_TEXT(CopyResultsHeading, "\nCopying results:")

@@ -48,6 +48,7 @@ const KeyMember kKeys[] = {
     {SettingsKey::FilenameSchemeFilenamesType, &SettingsValues::FilenameSchemeFilenamesType},
     {SettingsKey::FilenameSchemeFoldersFormat, &SettingsValues::FilenameSchemeFoldersFormat},
     {SettingsKey::FilenameSchemeFilenamesFormat, &SettingsValues::FilenameSchemeFilenamesFormat},
+    {SettingsKey::WritePlaylistsAsM3U8, &SettingsValues::WritePlaylistsAsM3U8},
     {SettingsKey::OnlineUpdateAddress, &SettingsValues::OnlineUpdateAddress},
 };
 
@@ -71,6 +72,7 @@ const QLatin1StringView kReadOrder[] = {
     SettingsKey::DestDir,
     SettingsKey::FilenameSchemeFoldersFormat,
     SettingsKey::FilenameSchemeFilenamesFormat,
+    SettingsKey::WritePlaylistsAsM3U8,
     SettingsKey::OnlineUpdateAddress,
 };
 

@@ -41,6 +41,8 @@ struct SettingsValues {
   int FilenameSchemeFilenamesType = 0;
   QString FilenameSchemeFoldersFormat = FolderSchemeFormat(0);
   QString FilenameSchemeFilenamesFormat = FilenameSchemeFormat(0);
+  // After a copy run, one M3U8 file per copied playlist in the target folder.
+  bool WritePlaylistsAsM3U8 = false;
   // The scheme and host (and any leading path) the online update's control file is fetched under.
   QString OnlineUpdateAddress = defaultOnlineUpdateAddress();
   // The program version that wrote the file; the program's own version text unless a file said else.
@@ -67,6 +69,7 @@ inline constexpr QLatin1StringView FilenameSchemeFoldersType("FilenameSchemeFold
 inline constexpr QLatin1StringView FilenameSchemeFilenamesType("FilenameSchemeFilenamesType");
 inline constexpr QLatin1StringView FilenameSchemeFoldersFormat("FilenameSchemeFoldersFormat");
 inline constexpr QLatin1StringView FilenameSchemeFilenamesFormat("FilenameSchemeFilenamesFormat");
+inline constexpr QLatin1StringView WritePlaylistsAsM3U8("WritePlaylistsAsM3U8");
 inline constexpr QLatin1StringView OnlineUpdateAddress("OnlineUpdateAddress");
 inline constexpr QLatin1StringView INIVersion("INIVersion");
 }  // namespace SettingsKey

@@ -18,7 +18,8 @@ struct TSingleSongInfo {
   QString FileName;  // file name on the iPod without folders, e.g. "ABCD.mp3"
   QString SizeMB;    // two decimals in the user's decimal separator
   qint64 Size = 0;
-  QString Length;  // "4:58", "1:02:09"
+  QString Length;       // "4:58", "1:02:09"
+  qint32 LengthMs = 0;  // the play time Length shows, in milliseconds; 0 or less when the iPod has none
   qint32 PlayCount = 0;
   QString Composer;
   QString LastPlayed;  // empty when never played

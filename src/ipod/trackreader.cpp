@@ -25,7 +25,8 @@ void readTrackFields(const DBBuffer& b, qint64 pos, TSingleSongInfo& song, const
   const qint32 size = b.int32At(pos + 36);
   song.Size = size;
   song.SizeMB = renderer.SizeMB(size);
-  song.Length = renderer.PlayTime(b.int32At(pos + 40));
+  song.LengthMs = b.int32At(pos + 40);
+  song.Length = renderer.PlayTime(song.LengthMs);
   song.TrackNr = renderer.Number(b.int32At(pos + 44));
   song.Year = renderer.Number(b.int32At(pos + 52));
   song.Bitrate = renderer.Number(b.int32At(pos + 56));

@@ -120,6 +120,19 @@ void syncFolder(const QByteArray& folder) {
   if (dir.get() >= 0) ::fsync(dir.get());
 }
 
+// Gives the finished, closed temporary file the target name unless something already has it.
+SafeCopyResult moveIntoPlace(TemporaryFile& temporary, const QByteArray& folder, const QByteArray& targetPath) {
+  if (::renameat2(AT_FDCWD, temporary.path.constData(), AT_FDCWD, targetPath.constData(), RENAME_NOREPLACE) != 0) {
+    int error = errno;
+    if (refusesNoReplaceRename(error)) error = safecopy_detail::linkIntoPlace(temporary.path, targetPath);
+    if (error == EEXIST) return ended(SafeCopyStatus::TargetExists);
+    if (error != 0) return failed(error);
+  }
+  temporary.keep();
+  syncFolder(folder);
+  return ended(SafeCopyStatus::Copied);
+}
+
 }  // namespace
 
 QString SafeCopyResult::reason() const { return status == SafeCopyStatus::Failed ? qt_error_string(error) : QString(); }
@@ -189,13 +202,19 @@ SafeCopyResult copyFileSafely(const QString& source, const QString& target, cons
   if (::fsync(temporary.fd.get()) != 0) return failed(errno);
   if (const int error = temporary.fd.close()) return failed(error);
 
-  if (::renameat2(AT_FDCWD, temporary.path.constData(), AT_FDCWD, targetPath.constData(), RENAME_NOREPLACE) != 0) {
-    int error = errno;
-    if (refusesNoReplaceRename(error)) error = safecopy_detail::linkIntoPlace(temporary.path, targetPath);
-    if (error == EEXIST) return ended(SafeCopyStatus::TargetExists);
-    if (error != 0) return failed(error);
-  }
-  temporary.keep();
-  syncFolder(folder);
-  return ended(SafeCopyStatus::Copied);
+  return moveIntoPlace(temporary, folder, targetPath);
+}
+
+SafeCopyResult writeNewFileSafely(const QString& target, const QByteArray& bytes) {
+  const QByteArray targetPath = QFile::encodeName(target);
+  struct stat existing;
+  if (::lstat(targetPath.constData(), &existing) == 0) return ended(SafeCopyStatus::TargetExists);
+
+  const QByteArray folder = folderOf(targetPath);
+  TemporaryFile temporary;
+  if (const int error = createTemporary(folder, temporary)) return failed(error);
+  if (const int error = writeAll(temporary.fd.get(), bytes.constData(), bytes.size())) return failed(error);
+  if (::fsync(temporary.fd.get()) != 0) return failed(errno);
+  if (const int error = temporary.fd.close()) return failed(error);
+  return moveIntoPlace(temporary, folder, targetPath);
 }

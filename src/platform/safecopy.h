@@ -1,8 +1,8 @@
 #pragma once
-// Copying one file so that nothing is ever overwritten and no half-written file ever carries a
-// final name: the bytes go to a hidden temporary file in the target's folder, are flushed to the
-// disk, take over the source's last-write time and are then moved to the target name only if no
-// file exists there.
+// Copying one file (or writing a new one) so that nothing is ever overwritten and no half-written
+// file ever carries a final name: the bytes go to a hidden temporary file in the target's folder,
+// are flushed to the disk, take over the source's last-write time (for a copy) and are then moved
+// to the target name only if no file exists there.
 
 #include <QString>
 #include <functional>
@@ -35,6 +35,11 @@ inline constexpr qint64 SafeCopyChunkBytes = 1024 * 1024;
 // Copied, neither the target nor any temporary file is left behind.
 SafeCopyResult copyFileSafely(const QString& source, const QString& target, const SafeCopyProgress& progress = {},
                               qint64 chunkBytes = SafeCopyChunkBytes);
+
+// Writes bytes to a new file at target, whose folder must exist, in the same way: a hidden temporary
+// file first, flushed to the disk, then given the target name only if nothing has it. Copied when
+// written; TargetExists when a file (or link) has the name, which is left as it was.
+SafeCopyResult writeNewFileSafely(const QString& target, const QByteArray& bytes);
 
 namespace safecopy_detail {
 // Gives the finished temporary file the target name by a hard link, for file systems that refuse

@@ -110,6 +110,8 @@ AutoSyncOutcome AutoSync::runSteps() {
     p_.display.SetDisplayState(DisplayState::Busy);
     narrate(c.text(Msg::SyncCopyingMissingSongs));
     p_.copy.RunCopy();
+  } else {
+    p_.copy.WritePlaylistFilesForSync();
   }
 
   log.AddSyncMessage(QString());

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "support/itunesdbbuilder.h"
+#include "support/m3u8reader.h"
 #include "support/songfiles.h"
 
 namespace {
@@ -48,6 +49,7 @@ class TestCliCopy : public QObject {
   void copiesThePlaylistsSongs();
   void unknownPlaylist();
   void aMissingSongLeavesTheCopyIncomplete();
+  void m3uWritesThePlaylistsForThisRunOnly();
 };
 
 Run TestCliCopy::run(const QStringList& arguments) {
@@ -139,6 +141,39 @@ void TestCliCopy::aMissingSongLeavesTheCopyIncomplete() {
       u"Title: Song 2,  Artist: Band,  Album: Record, File: S2.mp3\n--> Song does not exist as file on iPod."));
   QVERIFY(r.out.contains(u"Songs with errors:                   1"));
   QCOMPARE(filesBelow(target.path()).size(), 2);
+}
+
+void TestCliCopy::m3uWritesThePlaylistsForThisRunOnly() {
+  iPodTree tree;
+  QTemporaryDir target;
+  const QString playlist = target.filePath(QStringLiteral("Two.m3u8"));
+  const auto playlistFiles = [&] { return filesBelow(target.path()).filter(QStringLiteral(".m3u8")); };
+  Run r = run({"copy", "--ipod", tree.iPod->root(), "--to", target.path(), "--playlist", "Two", "--m3u"});
+  QCOMPARE(r.exitCode, 0);
+  QCOMPARE(filesBelow(target.path()),
+           QStringList({"Band/Record/02 Song 2.mp3", "Band/Record/03 Song 3.mp3", "Two.m3u8"}));
+  const M3u8Reading reading = readM3u8(readFile(playlist));
+  QVERIFY2(reading.ok(), qPrintable(reading.problem));
+  QCOMPARE(resolvedPaths(reading, playlist),
+           QStringList({target.filePath(QStringLiteral("Band/Record/02 Song 2.mp3")),
+                        target.filePath(QStringLiteral("Band/Record/03 Song 3.mp3"))}));
+  QCOMPARE(reading.entries.first().text, QStringLiteral("Band - Song 2"));
+  QVERIFY2(r.err.contains(QStringLiteral("Playlist \"Two\" written to ") + playlist), qPrintable(r.err));
+
+  // Without --m3u the settings decide, and the option did not change them.
+  r = run({"copy", "--ipod", tree.iPod->root(), "--to", target.path(), "--all"});
+  QCOMPARE(r.exitCode, 0);
+  QCOMPARE(playlistFiles(), QStringList{"Two.m3u8"});
+  const QByteArray settings = readFile(config_.filePath(QStringLiteral("Songlift4/songlift4.ini")));
+  QVERIFY(settings.contains("WritePlaylistsAsM3U8=0"));
+
+  // With --all every playlist but the library gets a file; the one already written is found.
+  const QByteArray before = readFile(playlist);
+  r = run({"copy", "--ipod", tree.iPod->root(), "--to", target.path(), "--all", "--m3u"});
+  QCOMPARE(r.exitCode, 0);
+  QCOMPARE(playlistFiles(), QStringList{"Two.m3u8"});
+  QCOMPARE(readFile(playlist), before);
+  QVERIFY(r.err.contains(QStringLiteral("Playlist \"Two\" is already in place as ") + playlist));
 }
 
 QTEST_GUILESS_MAIN(TestCliCopy)

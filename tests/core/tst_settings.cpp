@@ -54,6 +54,7 @@ QByteArray fullFile(const QList<std::pair<QByteArray, QByteArray>>& changes, con
       {"FilenameSchemeFilenamesType", "0"},
       {"FilenameSchemeFoldersFormat", "37,65,92,37,85,"},
       {"FilenameSchemeFilenamesFormat", "37,84,32,37,83,"},
+      {"WritePlaylistsAsM3U8", "0"},
       {"OnlineUpdateAddress", numbers(QStringLiteral("https://songlift.example.org"))},
       {"INIVersion", version},
   };
@@ -69,6 +70,8 @@ QByteArray fullFile(const QList<std::pair<QByteArray, QByteArray>>& changes, con
 // The user-visible form of one value, for the table-driven reading cases.
 QString valueOf(const SettingsValues& v, const QString& key) {
   if (key == QLatin1String("SearchArtist")) return v.SearchArtist ? QStringLiteral("true") : QStringLiteral("false");
+  if (key == QLatin1String("WritePlaylistsAsM3U8"))
+    return v.WritePlaylistsAsM3U8 ? QStringLiteral("true") : QStringLiteral("false");
   if (key == QLatin1String("FilenameSchemeFoldersType")) return QString::number(v.FilenameSchemeFoldersType);
   if (key == QLatin1String("FilenameSchemeFilenamesType")) return QString::number(v.FilenameSchemeFilenamesType);
   if (key == QLatin1String("PlaylistPrefix")) return v.PlaylistPrefix;
@@ -216,6 +219,8 @@ void TestSettings::readsValues_data() {
                                                       << "true";
   QTest::newRow("boolean empty keeps default") << QByteArray("SearchArtist=") << "SearchArtist"
                                                << "true";
+  QTest::newRow("playlist files on") << QByteArray("WritePlaylistsAsM3U8=1") << "WritePlaylistsAsM3U8"
+                                     << "true";
 
   QTest::newRow("text") << QByteArray("PlaylistPrefix=77,121,32,105,80,111,100,") << "PlaylistPrefix"
                         << "My iPod";

@@ -54,6 +54,8 @@ class TestSafeCopy : public QObject {
   void fullDisk_data();
   void fullDisk();
   void linkFallbackNeverReplaces();
+  void newFile_data();
+  void newFile();
 
  private:
   QString makeSource(qint64 size);
@@ -278,6 +280,41 @@ void TestSafeCopy::linkFallbackNeverReplaces() {
   QCOMPARE(safecopy_detail::linkIntoPlace(temporary, target), 0);
   QCOMPARE(readFile(QFile::decodeName(target)), QByteArray("new"));
   QCOMPARE(namesIn(targetFolder_), QStringList{QStringLiteral("song.mp3")});
+}
+
+void TestSafeCopy::newFile_data() {
+  QTest::addColumn<QString>("there");  // what has the name before the write
+  QTest::addColumn<qint64>("size");
+  QTest::addColumn<SafeCopyStatus>("status");
+  QTest::newRow("free name") << QString() << qint64(3000) << SafeCopyStatus::Copied;
+  QTest::newRow("empty file") << QString() << qint64(0) << SafeCopyStatus::Copied;
+  QTest::newRow("a file has the name") << QStringLiteral("file") << qint64(3000) << SafeCopyStatus::TargetExists;
+  QTest::newRow("a dangling link has the name")
+      << QStringLiteral("link") << qint64(3000) << SafeCopyStatus::TargetExists;
+  QTest::newRow("more than the disk holds")
+      << QStringLiteral("small disk") << qint64(200 * 1024) << SafeCopyStatus::Failed;
+}
+
+void TestSafeCopy::newFile() {
+  QFETCH(QString, there);
+  QFETCH(qint64, size);
+  QFETCH(SafeCopyStatus, status);
+  const QString target = targetFolder_ + QStringLiteral("/Mix.m3u8");
+  if (there == QLatin1String("file")) QVERIFY(writeFile(target, "keep me"));
+  if (there == QLatin1String("link")) QVERIFY(QFile::link(dir_.filePath(QStringLiteral("nowhere")), target));
+  if (there == QLatin1String("small disk")) {
+    if (!mountTmpfs(targetFolder_, QStringLiteral("size=64k")))
+      QSKIP("cannot mount a 64 kB tmpfs here (needs root): the full-disk case is not exercised");
+    mountPoint_ = targetFolder_;
+  }
+  const SafeCopyResult result = writeNewFileSafely(target, patternBytes(size));
+  QCOMPARE(result.status, status);
+  if (status == SafeCopyStatus::Copied) QCOMPARE(readFile(target), patternBytes(size));
+  if (there == QLatin1String("file")) QCOMPARE(readFile(target), QByteArray("keep me"));
+  if (status == SafeCopyStatus::Failed) QCOMPARE(result.error, ENOSPC);
+  // Whatever the outcome, no temporary file is left and nothing but the one name is there.
+  const bool named = status == SafeCopyStatus::Copied || status == SafeCopyStatus::TargetExists;
+  QCOMPARE(namesIn(targetFolder_), named ? QStringList{"Mix.m3u8"} : QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestSafeCopy)

@@ -25,6 +25,7 @@
 #include "support/englishcatalogue.h"
 #include "support/fakevolumelister.h"
 #include "support/faultylibrary.h"
+#include "support/m3u8reader.h"
 #include "support/recordingrunview.h"
 #include "support/scriptedprompter.h"
 #include "support/songfiles.h"
@@ -171,6 +172,7 @@ class TestAutoSync : public QObject {
   void aRunUnderWayRefusesAnotherStart();
   void checksTheMissingSongs();
   void checkingWithAnUnreachableLibraryKeepsTheMarks();
+  void playlistFilesFollowEverySync();
 };
 
 void TestAutoSync::synchronisesAnEntireiPod() {
@@ -455,6 +457,37 @@ void TestAutoSync::checkingWithAnUnreachableLibraryKeepsTheMarks() {
   QVERIFY(!f.state.iPodSongs[1].ToCopy);
   QVERIFY(f.state.iPodSongs[2].ToCopy);
   QCOMPARE(f.totals->CheckedCount(), 2);
+}
+
+void TestAutoSync::playlistFilesFollowEverySync() {
+  SyncFixture f(3, {{QStringLiteral("Two"), {3, 2}}, {QStringLiteral("All"), {1, 2, 3}}});
+  f.settings.WritePlaylistsAsM3U8 = true;
+  QVERIFY(f.addToLibrary(1));
+  const QString target = FindiTunesMusicFolder(f.musicFolder(), MusicFolderForm::Posix);
+  const auto entries = [&](const QString& name) {
+    const QString file = target + name;
+    const M3u8Reading reading = readM3u8(readFile(file));
+    QStringList paths;
+    for (const QString& path : resolvedPaths(reading, file))
+      paths << (QFileInfo(path).isFile() ? QDir(target).relativeFilePath(path) : QStringLiteral("<missing>"));
+    return reading.ok() ? paths : QStringList{reading.problem};
+  };
+
+  // Every iPod playlist gets a file, checked or not; song 1's library file lies outside the music
+  // folder and is left out.
+  QCOMPARE(f.sync->RunAutoSync(), AutoSyncOutcome::Finished);
+  QCOMPARE(entries(QStringLiteral("Two.m3u8")),
+           QStringList({"Band/Record/03 Song 3.mp3", "Band/Record/02 Song 2.mp3"}));
+  QCOMPARE(entries(QStringLiteral("All.m3u8")),
+           QStringList({"Band/Record/02 Song 2.mp3", "Band/Record/03 Song 3.mp3"}));
+
+  // The next run copies nothing, yet a playlist file lost since comes back from the library's files.
+  QVERIFY(QFile::remove(target + QStringLiteral("Two.m3u8")));
+  QCOMPARE(f.sync->RunAutoSync(), AutoSyncOutcome::Finished);
+  QVERIFY(f.log->syncMessages().contains(QStringLiteral(" Found 0 songs which must be syncronized.")));
+  QCOMPARE(entries(QStringLiteral("Two.m3u8")),
+           QStringList({"Band/Record/03 Song 3.mp3", "Band/Record/02 Song 2.mp3"}));
+  QCOMPARE(filesBelow(target).filter(QStringLiteral(".m3u8")), QStringList({"All.m3u8", "Two.m3u8"}));
 }
 
 QTEST_GUILESS_MAIN(TestAutoSync)

@@ -1,6 +1,7 @@
 #include "copy/ui/filenamessettingspage.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -75,7 +76,8 @@ FilenamesSettingsPage::FilenamesSettingsPage(Settings& settings, const Catalogue
       ElEdit_FilenamesSettings_Filenames(named(new QLineEdit, QStringLiteral("ElEdit_FilenamesSettings_Filenames"))),
       ElLabel_FilenamesSettings_SyntaxInfo(plainLabel(nullptr, QStringLiteral("ElLabel_FilenamesSettings_SyntaxInfo"))),
       ElLabel_FilenamesSettings_Example(plainLabel(nullptr, QStringLiteral("ElLabel_FilenamesSettings_Example"))),
-      ElEdit_FilenamesSettings_Example(named(new QPlainTextEdit, QStringLiteral("ElEdit_FilenamesSettings_Example"))) {
+      ElEdit_FilenamesSettings_Example(named(new QPlainTextEdit, QStringLiteral("ElEdit_FilenamesSettings_Example"))),
+      ElCheckBox_WritePlaylists(named(new QCheckBox, QStringLiteral("ElCheckBox_WritePlaylists"))) {
   options_->addButton(defaultOption_, kDefaultOption);
   options_->addButton(customOption_, kCustomOption);
   ElLabel_FilenamesSettings_SyntaxInfo->setWordWrap(true);
@@ -134,6 +136,8 @@ FilenamesSettingsPage::FilenamesSettingsPage(Settings& settings, const Catalogue
   group->addStretch(1);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(ElRadioGroup_Filenames);
+  // Beside either scheme: the playlist files take the names of the copies as they are.
+  layout->addWidget(ElCheckBox_WritePlaylists);
 
   // Presets chosen by the program do not run the preset handlers; only the user's choice does.
   connect(ElComboBox_FilenamesSettings_Folders, &QComboBox::activated, this,
@@ -143,6 +147,8 @@ FilenamesSettingsPage::FilenamesSettingsPage(Settings& settings, const Catalogue
   connect(options_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
     if (checked) ElRadioGroup_FilenamesClick(id);
   });
+  // A click, not a change made by showing the settings, is what is written.
+  connect(ElCheckBox_WritePlaylists, &QCheckBox::clicked, this, &FilenamesSettingsPage::ElCheckBox_WritePlaylistsClick);
   connect(ElEdit_FilenamesSettings_Folders, &QLineEdit::textChanged, this,
           [this] { ElEdit_ShowExampleFilename(ElEdit_FilenamesSettings_Folders); });
   connect(ElEdit_FilenamesSettings_Filenames, &QLineEdit::textChanged, this,
@@ -163,6 +169,7 @@ void FilenamesSettingsPage::SetWindowTexts() {
                                          Msg::SyntaxDiscBitrate, Msg::SyntaxCommentLength, Msg::SyntaxOriginalSize};
   for (int i = 0; i < kSyntaxLabelCount; ++i) syntaxLabels_[i]->setText(lineFeeds(c.text(syntax[i])));
   ElLabel_FilenamesSettings_Example->setText(oneAmpersand(c.text(Msg::FilenamesExampleLabel)));
+  ElCheckBox_WritePlaylists->setText(c.text(Msg::CheckBoxWritePlaylists));
 
   const QSignalBlocker quietFolders(ElComboBox_FilenamesSettings_Folders);
   const QSignalBlocker quietFilenames(ElComboBox_FilenamesSettings_Filenames);
@@ -207,6 +214,7 @@ void FilenamesSettingsPage::showValues() {
   }
   ElEdit_FilenamesSettings_Folders->setEnabled(FolderSchemeEditable(folderType));
   ElEdit_FilenamesSettings_Filenames->setEnabled(FilenameSchemeEditable(filenameType));
+  ElCheckBox_WritePlaylists->setChecked(v.WritePlaylistsAsM3U8);
 
   if (v.UseFilenameSchemeDefault) {
     {
@@ -315,6 +323,10 @@ void FilenamesSettingsPage::ElEdit_FilenamesSettings_FilenamesExit() {
   }
   settings_.writeText(SettingsKey::FilenameSchemeFilenamesFormat, text);
   settings_.values().FilenameSchemeFilenamesFormat = text;
+}
+
+void FilenamesSettingsPage::ElCheckBox_WritePlaylistsClick(bool checked) {
+  settings_.writeBool(SettingsKey::WritePlaylistsAsM3U8, checked);
 }
 
 void FilenamesSettingsPage::refreshExample() {

@@ -1,7 +1,8 @@
 #pragma once
 // The settings page "Folders && Filenames": the choice between the default naming scheme and the
-// custom one, the folder and file-name presets with their formats, and the path the current
-// settings give for the example song. Every change is written to the settings file at once.
+// custom one, the folder and file-name presets with their formats, the path the current settings
+// give for the example song, and whether copy runs write the playlists as M3U8 files. Every change
+// is written to the settings file at once.
 
 #include <QWidget>
 
@@ -11,6 +12,7 @@ class Catalogue;
 class Log;
 class Prompter;
 class QButtonGroup;
+class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -41,6 +43,7 @@ class FilenamesSettingsPage : public QWidget {
   void ElEdit_ShowExampleFilename(QLineEdit* field);
   void ElEdit_FilenamesSettings_FoldersExit();
   void ElEdit_FilenamesSettings_FilenamesExit();
+  void ElCheckBox_WritePlaylistsClick(bool checked);
 
  private:
   void refreshExample();
@@ -69,4 +72,5 @@ class FilenamesSettingsPage : public QWidget {
   QList<QLabel*> syntaxLabels_;
   QLabel* ElLabel_FilenamesSettings_Example;
   QPlainTextEdit* ElEdit_FilenamesSettings_Example;
+  QCheckBox* ElCheckBox_WritePlaylists;
 };

@@ -1,3 +1,4 @@
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -98,6 +99,23 @@ class TestFilenamesSettingsPage : public QObject {
     QVERIFY(child<QRadioButton>("ElRadioGroup_Filenames_Default")->isChecked());
     QVERIFY(!child<QWidget>("ElPanel_FilenamesSettingsAdvanced")->isVisible());
     QCOMPARE(configLines(app_->info.settingsFile).value("UseFilenameSchemeDefault"), QStringLiteral("1"));
+  }
+
+  // The playlist option stands beside either scheme, shows the stored choice, and a click is
+  // written at once.
+  void playlistFilesOption() {
+    app_->settings.values().WritePlaylistsAsM3U8 = true;
+    showPage();
+    auto* option = child<QCheckBox>("ElCheckBox_WritePlaylists");
+    QCOMPARE(option->text(), QStringLiteral("Write playlists as M3U8 files"));
+    QVERIFY(option->isVisible());
+    QVERIFY(option->isChecked());
+    for (const bool expected : {false, true}) {
+      QTest::mouseClick(option, Qt::LeftButton, Qt::NoModifier, QPoint(5, option->height() / 2));
+      QCOMPARE(app_->settings.values().WritePlaylistsAsM3U8, expected);
+      QCOMPARE(configLines(app_->info.settingsFile).value("WritePlaylistsAsM3U8"),
+               expected ? QStringLiteral("1") : QStringLiteral("0"));
+    }
   }
 
   // Choosing a preset writes its index and format at once and shows its example.
