@@ -31,10 +31,8 @@ QString usage() {
       "\n"
       "Commands:\n"
       "  dump PATH    Load an iPod database and print its songs and playlists as JSON Lines.\n"
-      "               PATH is an iTunesDB or iTunesCDB file or the root folder of an iPod.
-"
-      "  copy [--ipod ROOT] --to FOLDER [--all | --playlist NAME ...] [--m3u]
-"
+      "               PATH is an iTunesDB or iTunesCDB file or the root folder of an iPod.\n"
+      "  copy [--ipod ROOT] --to FOLDER [--all | --playlist NAME ...] [--m3u]\n"
       "               Copy every song (--all, the default) or the songs of the named\n"
       "               playlists from the iPod at ROOT (else the first iPod found) into\n"
       "               FOLDER, named as the settings say; prints the run's log lines.\n"
