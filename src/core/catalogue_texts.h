@@ -510,3 +510,10 @@ SL_TEXT(UpdateRestoreFailed,
 
 // iPod list: one entry per iPod found, its mount root and its volume label
 SL_TEXT(iPodListEntryCaption, "%s: %s")
+
+// "Open iPod folder…" in the Scan button's list: an iPod copied to a folder, or a disk image of one
+SL_TEXT(MenuOpeniPodFolder, "Open iPod folder…")
+SL_TEXT(OpeniPodFolderTitle, "Choose the folder that holds iPod_Control")
+SL_TEXT(NoiPodInFolder,
+        "The folder %s holds no iPod_Control folder.\n\nPlease choose the top folder of your iPod or of its copy: the "
+        "folder in which iPod_Control lies.")
