@@ -177,6 +177,7 @@ SL_TEXT(EjectiPodBeforeImport,
         "disconnect the iPod before continue\n or iTunes may delete songs!")
 SL_TEXT(ImportCancelledByUserBeforeStart, "Import in iTunes cancelled by User.")
 SL_TEXT(iPodEjected, "iPod successfully ejected.")
+SL_TEXT(iPodMountedReadOnly, "iPod on drive %s is mounted read-only, no player can update it: not necessary to eject it.")
 SL_TEXT(AutoUpdateDisabled, "iPod has \"Auto-update\" disabled, not necessary to eject it.")
 
 // Install on iPod. The success message is InstallDone, an empty line, InstallStartFrom, a line break

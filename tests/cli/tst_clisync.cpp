@@ -116,6 +116,7 @@ class TestCliSync : public QObject {
   void declinesTheEjectQuestionWithoutATerminal_data();
   void declinesTheEjectQuestionWithoutATerminal();
   void asksTheEjectQuestionOnTheTerminal();
+  void aVolumeMountedReadOnlyIsSynchronised_data();
   void aVolumeMountedReadOnlyIsSynchronised();
   void aRunKilledDuringTheImportIsFinishedByTheNext();
 };
@@ -262,20 +263,30 @@ void TestCliSync::asksTheEjectQuestionOnTheTerminal() {
   QCOMPARE(library.trackCount(library.libraryPlaylist()), 2);
 }
 
+void TestCliSync::aVolumeMountedReadOnlyIsSynchronised_data() {
+  QTest::addColumn<bool>("autoUpdate");
+  QTest::newRow("managed by hand") << false;
+  // No player can update a read-only volume: no eject question, which would stop a run without a
+  // terminal.
+  QTest::newRow("set to update automatically") << true;
+}
+
 void TestCliSync::aVolumeMountedReadOnlyIsSynchronised() {
+  QFETCH(bool, autoUpdate);
   // A dead iPod's disk image mounted read-only: its songs are copied and imported, and the run
   // neither writes to it nor stops at a failed write.
   Home home;
   MountedVolume volume(home.iPodRoot);
   if (!volume.mounted) QSKIP("A tmpfs cannot be mounted here (needs root and mount rights).");
   QCOMPARE(writeTaggediPod(home.iPodRoot, 2).size(), 2);
-  QVERIFY(writeAutoUpdateSetting(home.iPodRoot, false));
+  QVERIFY(writeAutoUpdateSetting(home.iPodRoot, autoUpdate));
   QVERIFY(::mount("tmpfs", volume.path.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=16m") == 0);
   QVERIFY(!QFile(home.iPodRoot + QStringLiteral("/probe")).open(QIODevice::WriteOnly));
 
   const Run r = runSync(home, {"--ipod", home.iPodRoot});
   QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
   QVERIFY(r.out.contains(u"Songs imported in iTunes:      2\n"));
+  QVERIFY2(!r.err.contains(u"eject"), qPrintable(r.err));
   QCOMPARE(filesBelow(home.mediaFolder()), kSongs.mid(0, 2));
 }
 

@@ -121,18 +121,26 @@ class TestSyncButtons : public QObject {
   void anOpenedFolderIsSynchronised_data() {
     QTest::addColumn<bool>("iPodConnected");
     QTest::addColumn<bool>("autoUpdate");
-    QTest::newRow("no iPod connected") << false << false;
-    QTest::newRow("an iPod connected too: the folder wins") << true << false;
-    // A folder is no device a player could update: nothing to eject, no question.
-    QTest::newRow("set to update automatically") << false << true;
+    QTest::addColumn<bool>("diskImage");  // the folder is the root of a volume mounted read-only
+    QTest::newRow("no iPod connected") << false << false << false;
+    QTest::newRow("an iPod connected too: the folder wins") << true << false << false;
+    // No player can update a folder or a read-only volume: nothing to eject, no question.
+    QTest::newRow("set to update automatically") << false << true << false;
+    QTest::newRow("a disk image set to update automatically") << false << true << true;
   }
   void anOpenedFolderIsSynchronised() {
     QFETCH(bool, iPodConnected);
     QFETCH(bool, autoUpdate);
+    QFETCH(bool, diskImage);
     if (iPodConnected) QVERIFY(!addiPod(1, QStringLiteral("REAL IPOD")).isEmpty());
     // A read-only copy, as a dead iPod's disk image mounted read-only is: nothing may be written
     // into it. The check of its state also holds where permissions do not bind (as root).
-    const QString folder = QFileInfo(home_->path()).canonicalFilePath() + QStringLiteral("/backup");
+    QString folder = QFileInfo(home_->path()).canonicalFilePath() + QStringLiteral("/backup");
+    if (diskImage) {
+      // A fixed disk: the scan does not look at it, the user opens it.
+      folder = volumes_->addVolume(QStringLiteral("IMAGE"), VolumeKind::Fixed);
+      volumes_->setReadOnly(folder);
+    }
     QVERIFY(QDir().mkpath(folder));
     QCOMPARE(writeTaggediPod(folder, 2).size(), 2);
     QVERIFY(writeAutoUpdateSetting(folder, autoUpdate));
