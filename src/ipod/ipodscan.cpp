@@ -127,8 +127,9 @@ void iPodScan::iPodListEntryChosen(qsizetype index) {
   if (opener == iPodListOpener::Scan) {
     openedFolder_.clear();
     loadAndHint();
-  } else if (opener == iPodListOpener::Install)
+  } else if (opener == iPodListOpener::Install) {
     view_.Install();
+  }
 }
 
 bool iPodScan::openFolder(const QString& folder) {

@@ -1,8 +1,8 @@
 #pragma once
 // The "Manually mode" page: the action bar (Scan iPod with its list of found iPods and "Open iPod
-// folder…", Check missing songs, Copy, the search field with its switches), the source list at the left, the genre,
-// artist and album lists above the song grid, the grid's pop-up menu and the please-wait picture that stands in for the
-// grid while a library loads.
+// folder…", Check missing songs, Copy, the search field with its switches), the source list at the
+// left, the genre, artist and album lists above the song grid, the grid's pop-up menu and the
+// please-wait picture that stands in for the grid while a library loads.
 //
 // The page wires the browser's parts to the widgets: every handler is a few lines that call into
 // the scan, the loader, the browser, the search and the check marks. The status text and the
