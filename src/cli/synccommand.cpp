@@ -1,6 +1,5 @@
 #include "cli/synccommand.h"
 
-#include <QFileInfo>
 #include <QProcessEnvironment>
 
 #include "browser/displaystate.h"
@@ -86,10 +85,8 @@ int runSyncCommand(AppContext& app, const SyncOptions& options, const VolumeList
                        app.info.playlistNameStem);
   iPodLibraryLoader loader(state, app.catalogue, app.log, prompter, view);
 
-  const QString givenRoot = options.iPodRoot.isEmpty() ? QString() : QFileInfo(options.iPodRoot).absoluteFilePath();
   auto firstiPod = [&]() -> QString {
-    if (!givenRoot.isEmpty())
-      return QFileInfo(givenRoot + QStringLiteral("/iPod_Control")).isDir() ? givenRoot : QString();
+    if (!options.iPodRoot.isEmpty()) return iPodFolderRoot(options.iPodRoot);
     const QList<iPodListEntry> found = findiPods(volumes, app.catalogue, app.info.programFolder);
     return found.isEmpty() ? QString() : found.first().mountRoot;
   };

@@ -183,6 +183,7 @@ SL_TEXT(EjectiPodBeforeImport,
         "disconnect the iPod before continue\n or iTunes may delete songs!")
 SL_TEXT(ImportCancelledByUserBeforeStart, "Import in iTunes cancelled by User.")
 SL_TEXT(iPodEjected, "iPod successfully ejected.")
+SL_TEXT(iPodMountedReadOnly, "iPod on drive %s is mounted read-only, no player can update it: not necessary to eject it.")
 SL_TEXT(AutoUpdateDisabled, "iPod has \"Auto-update\" disabled, not necessary to eject it.")
 
 // Install on iPod. The success message is InstallDone, an empty line, InstallStartFrom, a line break
@@ -524,3 +525,10 @@ SL_TEXT(UpdateRestoreFailed,
 
 // iPod list: one entry per iPod found, its mount root and its volume label
 SL_TEXT(iPodListEntryCaption, "%s: %s")
+
+// "Open iPod folder…" in the Scan button's list: an iPod copied to a folder, or a disk image of one
+SL_TEXT(MenuOpeniPodFolder, "Open iPod folder…")
+SL_TEXT(OpeniPodFolderTitle, "Choose the folder that holds iPod_Control")
+SL_TEXT(NoiPodInFolder,
+        "The folder %s holds no iPod_Control folder.\n\nPlease choose the top folder of your iPod or of its copy: the "
+        "folder in which iPod_Control lies.")

@@ -12,6 +12,9 @@
 namespace {
 // The folder whose presence makes a volume an iPod.
 constexpr const char* kiPodMusicFolder = "iPod_Control/Music";
+// The folder a folder opened by the user must hold: a copy may lack Music (an iPod without songs)
+// and still have its database.
+constexpr QLatin1StringView kiPodControlFolder("iPod_Control");
 // Volume labels are taken up to this length, as the system's volume information gives them.
 constexpr qsizetype kMaxLabelLength = 63;
 
@@ -38,6 +41,18 @@ QList<iPodListEntry> findiPods(const VolumeLister& volumes, const Catalogue& cat
     found.append({volume.mountRoot, catalogue.format(Msg::iPodListEntryCaption, {volume.mountRoot, label})});
   }
   return found;
+}
+
+QString iPodFolderRoot(const QString& folder) {
+  if (folder.isEmpty()) return {};
+  const QFileInfo info(folder);
+  // canonicalFilePath is empty for a folder that does not exist.
+  const QString resolved = info.canonicalFilePath();
+  if (resolved.isEmpty() || !info.isDir()) return {};
+  if (QFileInfo(QDir(resolved).filePath(kiPodControlFolder)).isDir()) return resolved;
+  const QFileInfo parent(QFileInfo(resolved).path());
+  if (QFileInfo(resolved).fileName() == kiPodControlFolder && parent.isDir()) return parent.absoluteFilePath();
+  return {};
 }
 
 iPodScan::iPodScan(SongliftState& state, const Catalogue& catalogue, Prompter& prompter, const VolumeLister& volumes,
@@ -68,6 +83,7 @@ void iPodScan::ScanCommand() {
   if (iPodList_.size() == 1) {
     view_.setOpensiPodList(iPodListOpener::Scan, false);
     state_.iPodDrive = iPodList_.first().mountRoot;
+    openedFolder_.clear();
     loadAndHint();
     return;
   }
@@ -108,10 +124,37 @@ void iPodScan::iPodListEntryChosen(qsizetype index) {
   if (iPodList_.isEmpty()) return;
   if (index < 0 || index >= iPodList_.size()) index = 0;
   state_.iPodDrive = iPodList_.at(index).mountRoot;
-  if (opener == iPodListOpener::Scan)
+  if (opener == iPodListOpener::Scan) {
+    openedFolder_.clear();
     loadAndHint();
-  else if (opener == iPodListOpener::Install)
+  } else if (opener == iPodListOpener::Install) {
     view_.Install();
+  }
+}
+
+bool iPodScan::openFolder(const QString& folder) {
+  const QString root = iPodFolderRoot(folder);
+  if (root.isEmpty()) {
+    prompter_.showMessage(catalogue_.format(Msg::NoiPodInFolder, {QDir::toNativeSeparators(folder)}),
+                          catalogue_.text(Msg::ProgramName), MessageIcon::Warning);
+    return false;
+  }
+  // Opened by hand, as a scan is: no synchronisation run, so the load logs its start line.
+  state_.AutoSyncActive = false;
+  view_.setScanEnabled(false);
+  view_.pumpMessages();
+  state_.iPodDrive = root;
+  openedFolder_ = root;
+  loadAndHint();
+  return true;
+}
+
+QString iPodScan::iPodForSync() const {
+  // The opened folder may have gone since (an image unmounted, a disk unplugged); then the
+  // synchronisation looks for a connected iPod as it does without one.
+  if (!openedFolder_.isEmpty() && !iPodFolderRoot(openedFolder_).isEmpty()) return openedFolder_;
+  const QList<iPodListEntry> found = findiPods(volumes_, catalogue_, programFolder_);
+  return found.isEmpty() ? QString() : found.first().mountRoot;
 }
 
 void iPodScan::warnNoiPod() {

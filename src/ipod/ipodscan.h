@@ -31,6 +31,12 @@ inline constexpr const char* kSearchOnRamDisksMarker = "DEBUG_SearchiPodOnRAM";
 // automatic synchronisation and the error report, which take the first iPod found.
 QList<iPodListEntry> findiPods(const VolumeLister& volumes, const Catalogue& catalogue, const QString& programFolder);
 
+// The root of the iPod in folder, as an absolute path with symbolic links resolved: folder itself
+// when it holds iPod_Control, its parent when folder is the iPod_Control folder. Empty when neither
+// is so. Resolving the links makes a link to a mounted iPod its mount root, which the eject
+// question recognises.
+QString iPodFolderRoot(const QString& folder);
+
 // What the scan commands ask of the window and of the other commands.
 class iPodScanView {
  public:
@@ -76,6 +82,17 @@ class iPodScan {
   // of the button the list was opened from.
   void iPodListEntryChosen(qsizetype index);
 
+  // "Open iPod folder…": a folder holding iPod_Control becomes the selected iPod and is loaded as a
+  // scanned one is. Any other folder is refused with a message and changes nothing, so the iPod
+  // loaded before stays. Nothing is ever written into the folder. False when refused.
+  bool openFolder(const QString& folder);
+  // The root of the folder the user opened; empty when none was, or once a scan has selected an
+  // iPod since.
+  const QString& openedFolder() const { return openedFolder_; }
+  // The iPod a synchronisation works on: the opened folder while it still holds iPod_Control, else
+  // the first iPod the drive scan finds; empty when there is neither.
+  QString iPodForSync() const;
+
  private:
   void warnNoiPod();
   void loadAndHint();
@@ -88,4 +105,5 @@ class iPodScan {
   iPodScanView& view_;
   QList<iPodListEntry> iPodList_;
   iPodListOpener listOpener_ = iPodListOpener::None;
+  QString openedFolder_;
 };

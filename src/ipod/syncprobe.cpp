@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
 
 #include "core/catalogue.h"
 #include "core/log.h"
@@ -14,6 +15,15 @@ constexpr qint64 kAutoUpdateOffset = 10;
 constexpr char kAutoUpdateOn = 1;
 
 QString withoutTrailingSeparator(const QString& path) { return QDir::cleanPath(QDir::fromNativeSeparators(path)); }
+
+// The mounted volume whose root iPodRoot is.
+std::optional<Volume> volumeAt(const QString& iPodRoot, const VolumeLister& volumes) {
+  if (iPodRoot.isEmpty() || !QFileInfo(iPodRoot).isAbsolute()) return std::nullopt;
+  const QString root = withoutTrailingSeparator(iPodRoot);
+  for (const Volume& volume : volumes.volumes())
+    if (withoutTrailingSeparator(volume.mountRoot) == root) return volume;
+  return std::nullopt;
+}
 }  // namespace
 
 QString iTunesPrefsPathOf(const QString& iPodRoot) {
@@ -34,16 +44,13 @@ bool ProbeAutoUpdate(const QString& iPodRoot) {
 }
 
 bool iPodStillConnected(const QString& iPodRoot, const VolumeLister& volumes) {
-  if (iPodRoot.isEmpty() || !QFileInfo(iPodRoot).isAbsolute()) return false;
-  const QString root = withoutTrailingSeparator(iPodRoot);
-  bool mounted = false;
-  for (const Volume& volume : volumes.volumes()) {
-    if (withoutTrailingSeparator(volume.mountRoot) == root) {
-      mounted = true;
-      break;
-    }
-  }
-  return mounted && QFileInfo(root + QStringLiteral("/iPod_Control")).isDir();
+  return volumeAt(iPodRoot, volumes) &&
+         QFileInfo(withoutTrailingSeparator(iPodRoot) + QStringLiteral("/iPod_Control")).isDir();
+}
+
+bool iPodMountedReadOnly(const QString& iPodRoot, const VolumeLister& volumes) {
+  const std::optional<Volume> volume = volumeAt(iPodRoot, volumes);
+  return volume && volume->readOnly;
 }
 
 bool MakeiPodSafe(const QString& iPodRoot, const VolumeLister& volumes, const Catalogue& catalogue, Log& log,
@@ -53,6 +60,10 @@ bool MakeiPodSafe(const QString& iPodRoot, const VolumeLister& volumes, const Ca
     return true;
   }
   log.AppendLog(catalogue.text(Msg::AutoUpdateEnabled));
+  if (iPodMountedReadOnly(iPodRoot, volumes)) {
+    log.AppendLog(catalogue.format(Msg::iPodMountedReadOnly, {iPodRoot}));
+    return true;
+  }
   const QString question = catalogue.format(Msg::EjectiPodBeforeImport, {iPodRoot});
   while (iPodStillConnected(iPodRoot, volumes)) {
     if (!prompter.askOkCancel(question, catalogue.text(Msg::CaptioniTunesImport), MessageIcon::Information)) {

@@ -5,7 +5,8 @@
 //
 // On Linux the iPod "is still there" while its root is the mount root of a mounted volume and holds
 // iPod_Control. A root that is no mount root (an iPod copied to a disk folder) is not a device that a
-// player could update: it counts as ejected at once.
+// player could update: it counts as ejected at once. Nor can a player change a volume mounted
+// read-only (a disk image of an iPod, say): it is not asked for either.
 
 #include <QString>
 
@@ -23,6 +24,8 @@ bool ProbeAutoUpdate(const QString& iPodRoot);
 
 // Whether the iPod at iPodRoot is still mounted and holds iPod_Control.
 bool iPodStillConnected(const QString& iPodRoot, const VolumeLister& volumes);
+// Whether the iPod at iPodRoot is the root of a volume mounted read-only.
+bool iPodMountedReadOnly(const QString& iPodRoot, const VolumeLister& volumes);
 
 // The first step of every import: when the iPod updates automatically, asks the user to eject it
 // (OK looks again, Cancel gives up) until it is gone. False when the user cancelled.

@@ -79,8 +79,10 @@ QList<Volume> LinuxVolumeLister::volumes() const {
   for (const QStorageInfo& storage : QStorageInfo::mountedVolumes()) {
     if (!storage.isValid() || !storage.isReady()) continue;
     const BlockDevice device = blockDeviceOf(storage.device());
-    const Volume volume{storage.rootPath(), classify({storage.fileSystemType(), storage.rootPath(),
-                                                      device.isBlockDevice, device.sysfsDevice})};
+    const Volume volume{
+        storage.rootPath(),
+        classify({storage.fileSystemType(), storage.rootPath(), device.isBlockDevice, device.sysfsDevice}),
+        storage.isReadOnly()};
     // A folder mounted on more than once shows the last mount; that is the one whose files are seen.
     const auto known = indexOfRoot.constFind(volume.mountRoot);
     if (known != indexOfRoot.cend()) {

@@ -13,6 +13,7 @@ enum class VolumeKind { Removable, Fixed, Ram, Other };
 struct Volume {
   QString mountRoot;  // absolute folder the volume is mounted on, without a trailing "/" (but "/")
   VolumeKind kind = VolumeKind::Other;
+  bool readOnly = false;  // mounted read-only: nothing on it can be changed
 };
 
 class VolumeLister {

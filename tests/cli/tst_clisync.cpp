@@ -113,8 +113,11 @@ class TestCliSync : public QObject {
   void synchronisesAndThenHasNothingLeftToDo();
   void reportsWhatCouldNotBeDone_data();
   void reportsWhatCouldNotBeDone();
+  void declinesTheEjectQuestionWithoutATerminal_data();
   void declinesTheEjectQuestionWithoutATerminal();
   void asksTheEjectQuestionOnTheTerminal();
+  void aVolumeMountedReadOnlyIsSynchronised_data();
+  void aVolumeMountedReadOnlyIsSynchronised();
   void aRunKilledDuringTheImportIsFinishedByTheNext();
 };
 
@@ -197,14 +200,24 @@ void TestCliSync::reportsWhatCouldNotBeDone() {
   }
 }
 
+void TestCliSync::declinesTheEjectQuestionWithoutATerminal_data() {
+  // How --ipod names the mounted iPod: each is the mount root, which the question must recognise.
+  QTest::addColumn<QString>("named");
+  QTest::newRow("its mount root") << "iPod";
+  QTest::newRow("a link to it") << "link";
+  QTest::newRow("its iPod_Control folder") << "iPod/iPod_Control";
+}
+
 void TestCliSync::declinesTheEjectQuestionWithoutATerminal() {
+  QFETCH(QString, named);
   Home home;
   MountedVolume volume(home.iPodRoot);
   if (!volume.mounted) QSKIP("A tmpfs cannot be mounted here (needs root and mount rights).");
   QCOMPARE(writeTaggediPod(home.iPodRoot, 2).size(), 2);
   QVERIFY(writeAutoUpdateSetting(home.iPodRoot, true));
+  QVERIFY(QFile::link(home.iPodRoot, home.dir.filePath(QStringLiteral("link"))));
 
-  const Run r = runSync(home, {"--ipod", home.iPodRoot});
+  const Run r = runSync(home, {"--ipod", home.dir.filePath(named)});
   // The copies are made; the import does not start while the iPod may be updated automatically.
   QVERIFY2(r.exitCode == 1, qPrintable(r.out + r.err));
   QVERIFY(r.err.contains(QStringLiteral("iTunes Import: iPod on drive ") + home.iPodRoot +
@@ -248,6 +261,33 @@ void TestCliSync::asksTheEjectQuestionOnTheTerminal() {
   QVERIFY(r.out.contains(u"Songs imported in iTunes:      2\n"));
   LocalLibrary library(home.musicFolder());
   QCOMPARE(library.trackCount(library.libraryPlaylist()), 2);
+}
+
+void TestCliSync::aVolumeMountedReadOnlyIsSynchronised_data() {
+  QTest::addColumn<bool>("autoUpdate");
+  QTest::newRow("managed by hand") << false;
+  // No player can update a read-only volume: no eject question, which would stop a run without a
+  // terminal.
+  QTest::newRow("set to update automatically") << true;
+}
+
+void TestCliSync::aVolumeMountedReadOnlyIsSynchronised() {
+  QFETCH(bool, autoUpdate);
+  // A dead iPod's disk image mounted read-only: its songs are copied and imported, and the run
+  // neither writes to it nor stops at a failed write.
+  Home home;
+  MountedVolume volume(home.iPodRoot);
+  if (!volume.mounted) QSKIP("A tmpfs cannot be mounted here (needs root and mount rights).");
+  QCOMPARE(writeTaggediPod(home.iPodRoot, 2).size(), 2);
+  QVERIFY(writeAutoUpdateSetting(home.iPodRoot, autoUpdate));
+  QVERIFY(::mount("tmpfs", volume.path.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=16m") == 0);
+  QVERIFY(!QFile(home.iPodRoot + QStringLiteral("/probe")).open(QIODevice::WriteOnly));
+
+  const Run r = runSync(home, {"--ipod", home.iPodRoot});
+  QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+  QVERIFY(r.out.contains(u"Songs imported in iTunes:      2\n"));
+  QVERIFY2(!r.err.contains(u"eject"), qPrintable(r.err));
+  QCOMPARE(filesBelow(home.mediaFolder()), kSongs.mid(0, 2));
 }
 
 void TestCliSync::aRunKilledDuringTheImportIsFinishedByTheNext() {

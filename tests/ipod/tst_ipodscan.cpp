@@ -9,6 +9,7 @@
 #include "core/songliftstate.h"
 #include "ipod/ipodscan.h"
 #include "ipod/itunesdbloader.h"
+#include "ipod/syncprobe.h"
 #include "support/fakevolumelister.h"
 #include "support/itunesdbbuilder.h"
 #include "support/scriptedprompter.h"
@@ -132,6 +133,11 @@ class TestiPodScan : public QObject {
   void choosingAnEntry();
   void installCommand_data();
   void installCommand();
+
+  void openFolder_data();
+  void openFolder();
+  void theOpenedFolderIsSynchronisedUntilAScanSelectsAnother_data();
+  void theOpenedFolderIsSynchronisedUntilAScanSelectsAnother();
 
  private:
   // The caption of a volume added under name.
@@ -431,6 +437,159 @@ void TestiPodScan::installCommand() {
   }
   QCOMPARE(scan_->listOpener(), specs.size() > 1 ? iPodListOpener::Install : iPodListOpener::None);
   QVERIFY(log_->lines().isEmpty());
+}
+
+void TestiPodScan::openFolder_data() {
+  // Below a temporary folder: "copy" holds an iPod copied to disk (without Music, as a copy of an
+  // iPod without songs has it), "plain" is a folder without iPod_Control, "file" holds a file
+  // named iPod_Control, "link" points at "copy" and "mountlink" at the mounted iPod "E".
+  QTest::addColumn<QString>("given");     // as the user names it; "@" stands for the temporary folder
+  QTest::addColumn<QString>("expected");  // the root opened, below the temporary folder, or "" when refused
+  QTest::addColumn<bool>("mounted");      // the root is a mounted volume's, so the eject question sees it
+
+  QTest::newRow("the copy") << "@/copy"
+                            << "copy" << false;
+  QTest::newRow("with a trailing separator") << "@/copy/"
+                                             << "copy" << false;
+  QTest::newRow("its iPod_Control folder") << "@/copy/iPod_Control"
+                                           << "copy" << false;
+  QTest::newRow("a relative path") << "copy"
+                                   << "copy" << false;
+  QTest::newRow("with a dot-dot part") << "@/plain/../copy"
+                                       << "copy" << false;
+  QTest::newRow("a symbolic link to it") << "@/link"
+                                         << "copy" << false;
+  QTest::newRow("a link to a mounted iPod is that iPod") << "@/mountlink"
+                                                         << "volumes/E" << true;
+  QTest::newRow("a folder without iPod_Control") << "@/plain"
+                                                 << "" << false;
+  QTest::newRow("a folder inside iPod_Control") << "@/copy/iPod_Control/iTunes"
+                                                << "" << false;
+  QTest::newRow("iPod_Control is a file") << "@/file"
+                                          << "" << false;
+  QTest::newRow("no such folder") << "@/gone"
+                                  << "" << false;
+  QTest::newRow("the database file") << "@/copy/iPod_Control/iTunes/iTunesDB"
+                                     << "" << false;
+  QTest::newRow("nothing named") << ""
+                                 << "" << false;
+}
+
+void TestiPodScan::openFolder() {
+  QFETCH(QString, given);
+  QFETCH(QString, expected);
+  QFETCH(bool, mounted);
+
+  QTemporaryDir dir;
+  const QString base = QFileInfo(dir.path()).canonicalFilePath();
+  QVERIFY(fill(base + QStringLiteral("/copy"), Content::iTunesFolderOnly));
+  QVERIFY(QFile::copy(QStringLiteral(SONGLIFT_FIXTURES_DIR "/itunesdb/small-2-tracks.itunesdb"),
+                      base + QStringLiteral("/copy/iPod_Control/iTunes/iTunesDB")));
+  QVERIFY(QDir().mkpath(base + QStringLiteral("/plain")));
+  QVERIFY(QDir().mkpath(base + QStringLiteral("/file")));
+  QVERIFY(touch(base + QStringLiteral("/file/iPod_Control")));
+  QVERIFY(QFile::link(base + QStringLiteral("/copy"), base + QStringLiteral("/link")));
+  // The iPod connected and loaded before: a refused folder leaves it selected and loaded.
+  addVolumes({{"E", VolumeKind::Removable, "MY IPOD", Content::iPod}});
+  QVERIFY(QFile::link(root("E"), base + QStringLiteral("/mountlink")));
+  scan_->ScanCommand();
+  QCOMPARE(state_->iPodDrive, root("E"));
+  view_->events.clear();
+  const qsizetype logLines = log_->lines().size();
+  state_->AutoSyncActive = true;
+
+  const QString previousFolder = QDir::currentPath();
+  QDir::setCurrent(base);
+  const bool opened = scan_->openFolder(given.replace(QLatin1Char('@'), base));
+  QDir::setCurrent(previousFolder);
+
+  if (expected.isEmpty()) {
+    QVERIFY(!opened);
+    QCOMPARE(prompter_->shown().size(), 1);
+    QCOMPARE(prompter_->shown().first().text,
+             QStringLiteral("The folder ") + given +
+                 QStringLiteral(" holds no iPod_Control folder.\r\n\r\nPlease choose the top folder of your iPod or "
+                                "of its copy: the folder in which iPod_Control lies."));
+    QCOMPARE(prompter_->shown().first().caption, QStringLiteral("Songlift"));
+    QCOMPARE(prompter_->shown().first().icon, MessageIcon::Warning);
+    QVERIFY(view_->events.isEmpty());
+    QCOMPARE(state_->iPodDrive, root("E"));
+    QCOMPARE(state_->iPodSongs.size(), 2);
+    QVERIFY(scan_->openedFolder().isEmpty());
+    QCOMPARE(log_->lines().size(), logLines);
+    return;
+  }
+  const QString root = expected == QLatin1String("volumes/E") ? this->root("E") : base + '/' + expected;
+  QVERIFY(opened);
+  QVERIFY(prompter_->shown().isEmpty());
+  QCOMPARE(view_->events, (QStringList{"disable scan", "pump", "load " + root, "enable scan", "hint"}));
+  QCOMPARE(state_->iPodDrive, root);
+  QCOMPARE(scan_->openedFolder(), root);
+  QCOMPARE(state_->iPodSongs.size(), 2);
+  // The songs are read from below the root opened.
+  QVERIFY2(state_->iPodSongs.first().iPodFile.startsWith(root + QStringLiteral("/iPod_Control/Music/")),
+           qPrintable(state_->iPodSongs.first().iPodFile));
+  // Opened by hand: the load logs its start line, as after a scan.
+  QVERIFY(!state_->AutoSyncActive);
+  QCOMPARE(log_->lines().size(), logLines + 2);
+  QCOMPARE(iPodStillConnected(state_->iPodDrive, *volumes_), mounted);
+}
+
+void TestiPodScan::theOpenedFolderIsSynchronisedUntilAScanSelectsAnother_data() {
+  QTest::addColumn<QString>("after");         // what happens once the folder is opened
+  QTest::addColumn<QString>("synchronised");  // "folder", a volume's name, or "" for none
+  QTest::addColumn<bool>("stillOpened");
+
+  QTest::newRow("nothing") << ""
+                           << "folder" << true;
+  QTest::newRow("the iPod is connected") << "connect E"
+                                         << "folder" << true;
+  QTest::newRow("a scan selects the iPod") << "connect E, scan"
+                                           << "E" << false;
+  QTest::newRow("a scan finds none") << "scan"
+                                     << "folder" << true;
+  QTest::newRow("a scan finds several, none chosen yet") << "connect E, connect G, scan"
+                                                         << "folder" << true;
+  QTest::newRow("a scan finds several, one chosen") << "connect E, connect G, scan, choose G"
+                                                    << "E" << false;
+  QTest::newRow("installing on the iPod") << "connect E, install"
+                                          << "folder" << true;
+  QTest::newRow("the folder loses iPod_Control, the iPod is connected") << "connect E, remove"
+                                                                        << "E" << true;
+  QTest::newRow("the folder loses iPod_Control") << "remove"
+                                                 << "" << true;
+}
+
+void TestiPodScan::theOpenedFolderIsSynchronisedUntilAScanSelectsAnother() {
+  QFETCH(QString, after);
+  QFETCH(QString, synchronised);
+  QFETCH(bool, stillOpened);
+
+  QTemporaryDir dir;
+  const QString folder = QFileInfo(dir.path()).canonicalFilePath();
+  QVERIFY(fill(folder, Content::iPod));
+  QVERIFY(scan_->iPodForSync().isEmpty());
+  QVERIFY(scan_->openFolder(folder));
+  for (const QString& step : after.split(QStringLiteral(", "), Qt::SkipEmptyParts)) {
+    if (step.startsWith(QLatin1String("connect ")))
+      addVolumes({{step.mid(8), VolumeKind::Removable, "IPOD", Content::iPod}});
+    else if (step == QLatin1String("scan"))
+      scan_->ScanCommand();
+    else if (step == QLatin1String("choose G"))
+      scan_->iPodListEntryChosen(1);
+    else if (step == QLatin1String("install"))
+      scan_->InstallCommand();
+    else if (step == QLatin1String("remove"))
+      QVERIFY(QDir(folder + QStringLiteral("/iPod_Control")).removeRecursively());
+    else
+      QFAIL(qPrintable(step));
+  }
+
+  const QString expected = synchronised == QLatin1String("folder") ? folder
+                           : synchronised.isEmpty()                ? QString()
+                                                                   : root(synchronised);
+  QCOMPARE(scan_->iPodForSync(), expected);
+  QCOMPARE(scan_->openedFolder(), stillOpened ? folder : QString());
 }
 
 QTEST_GUILESS_MAIN(TestiPodScan)

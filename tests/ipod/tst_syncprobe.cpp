@@ -29,7 +29,7 @@ class Mounts : public VolumeLister {
  public:
   QList<Volume> volumes() const override { return volumes_; }
   QString volumeLabel(const QString&) const override { return {}; }
-  void mount(const QString& root) { volumes_.append({root, VolumeKind::Removable}); }
+  void mount(const QString& root, bool readOnly = false) { volumes_.append({root, VolumeKind::Removable, readOnly}); }
   void unmount(const QString& root) {
     volumes_.removeIf([&](const Volume& v) { return v.mountRoot == root; });
   }
@@ -91,6 +91,7 @@ class TestSyncProbe : public QObject {
   void ejectLoopWaitsUntilTheiPodIsGone();
   void cancelStopsTheImport();
   void aFolderThatIsNoMountIsNotAskedFor();
+  void aVolumeMountedReadOnlyIsNotAskedFor();
 };
 
 void TestSyncProbe::probe_data() {
@@ -190,6 +191,23 @@ void TestSyncProbe::aFolderThatIsNoMountIsNotAskedFor() {
   // Mounted, it is asked for, also when named with a trailing separator.
   f.mounts.mount(f.root);
   QVERIFY(iPodStillConnected(f.root + QLatin1Char('/'), f.mounts));
+}
+
+void TestSyncProbe::aVolumeMountedReadOnlyIsNotAskedFor() {
+  // A disk image of an iPod mounted read-only: no player can change it, whatever its setting says.
+  ProbeFixture f;
+  QVERIFY(f.writePrefs(ProbeFixture::prefsWithByte(1)));
+  f.mounts.mount(f.root, true);
+  QVERIFY(iPodStillConnected(f.root, f.mounts));
+  QVERIFY(iPodMountedReadOnly(f.root + QLatin1Char('/'), f.mounts));
+  QVERIFY(f.makeSafe());
+  QCOMPARE(f.prompter.asked, 0);
+  QCOMPARE(f.log->lines(),
+           (QStringList{kEnabled, QStringLiteral("iPod on drive ") + f.root +
+                                      QStringLiteral(" is mounted read-only, no player can update it: not necessary "
+                                                     "to eject it.")}));
+  // Only the volume's root counts: a folder below it is a copy, which the read-only flag says nothing about.
+  QVERIFY(!iPodMountedReadOnly(f.root + QStringLiteral("/iPod_Control"), f.mounts));
 }
 
 QTEST_GUILESS_MAIN(TestSyncProbe)

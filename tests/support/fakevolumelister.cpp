@@ -17,3 +17,8 @@ bool FakeVolumeLister::makeFolder(const QString& mountRoot, const QString& relat
 void FakeVolumeLister::addVanishedVolume(const QString& mountRoot, VolumeKind kind) {
   volumes_.append({mountRoot, kind});
 }
+
+void FakeVolumeLister::setReadOnly(const QString& mountRoot) {
+  for (Volume& volume : volumes_)
+    if (volume.mountRoot == mountRoot) volume.readOnly = true;
+}

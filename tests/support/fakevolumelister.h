@@ -16,6 +16,8 @@ class FakeVolumeLister : public VolumeLister {
   static bool makeFolder(const QString& mountRoot, const QString& relativePath);
   // Lists a mount root that has no folder behind it, like a volume unmounted after being listed.
   void addVanishedVolume(const QString& mountRoot, VolumeKind kind);
+  // Lists the volume at mountRoot as mounted read-only (its folder stays writable for the test).
+  void setReadOnly(const QString& mountRoot);
 
   // The folder holding the volumes' folders.
   QString basePath() const { return dir_.path(); }

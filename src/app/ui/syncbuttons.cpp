@@ -62,6 +62,8 @@ SyncButtons::SyncButtons(AppContext& app, Prompter& prompter, ManualPage& manual
                                       *volumes, app.info.playlistNameStem, std::move(importHooks));
   snapshot_ = std::make_unique<LibrarySnapshot>(app.state, app.catalogue, app.log, prompter, view, library, grid);
   loader_ = std::make_unique<iPodLibraryLoader>(app.state, app.catalogue, app.log, prompter, view);
+  // A folder the user opened wins over a connected iPod until a scan selects one.
+  auto iPodForSync = [&manualPage] { return manualPage.scan().iPodForSync(); };
   sync_ = std::make_unique<AutoSync>(AutoSyncParts{.state = app.state,
                                                    .catalogue = app.catalogue,
                                                    .log = app.log,
@@ -74,12 +76,7 @@ SyncButtons::SyncButtons(AppContext& app, Prompter& prompter, ManualPage& manual
                                                    .snapshot = *snapshot_,
                                                    .copy = *copy_,
                                                    .import = *import_,
-                                                   .firstiPod =
-                                                       [this, volumes] {
-                                                         const QList<iPodListEntry> found = findiPods(
-                                                             *volumes, app_.catalogue, app_.info.programFolder);
-                                                         return found.isEmpty() ? QString() : found.first().mountRoot;
-                                                       },
+                                                   .firstiPod = iPodForSync,
                                                    .setSyncButtonCaption = setCaption});
 
   connect(button, &QPushButton::clicked, this, &SyncButtons::ElPopupButton_AutoSyncClick);

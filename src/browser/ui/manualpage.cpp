@@ -3,8 +3,11 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDir>
 #include <QEvent>
 #include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -224,6 +227,9 @@ void ManualPage::buildActionPanel() {
     connect(menu, &QMenu::aboutToShow, this, [this, opener] { scan_->iPodListOpened(opener); });
     iPodLists_[size_t(opener)].menu = menu;
   }
+  Action_OpeniPodFolder = new QAction(this);
+  Action_OpeniPodFolder->setObjectName(QStringLiteral("Action_OpeniPodFolder"));
+  connect(Action_OpeniPodFolder, &QAction::triggered, this, &ManualPage::ElPopupMenu_OpeniPodFolderClick);
 }
 
 QWidget* ManualPage::captionedPanel(const char* name, QLabel*& caption, QWidget* content) {
@@ -380,6 +386,7 @@ void ManualPage::SetWindowTexts() {
   const Catalogue& c = app_.catalogue;
   ElPopupButton_Scanipod->setText(c.text(Msg::ButtonScaniPod));
   ElPopupButton_Scanipod->setToolTip(c.text(Msg::HintScaniPod));
+  Action_OpeniPodFolder->setText(menuText(c.text(Msg::MenuOpeniPodFolder)));
   ElPopupButton_CheckMissingSongs->setText(c.text(Msg::ButtonCheckMissingSongs));
   ElPopupButton_CheckMissingSongs->setToolTip(c.text(Msg::HintCheckMissingSongs));
   Button_StartCopy->setText(c.text(Msg::ButtonCopy));
@@ -407,6 +414,16 @@ void ManualPage::ElPopupButton_ScanipodClick() {
   refreshiPodListMenus();
 }
 
+void ManualPage::ElPopupMenu_OpeniPodFolderClick() {
+  // The browser starts beside the folder opened last, where its neighbours (other copies) are.
+  const QString opened = scan_->openedFolder();
+  const QString start = opened.isEmpty() ? QDir::homePath() : QFileInfo(opened).path();
+  const QString folder = QFileDialog::getExistingDirectory(this, app_.catalogue.text(Msg::OpeniPodFolderTitle), start);
+  if (folder.isEmpty()) return;
+  scan_->openFolder(folder);
+  refreshiPodListMenus();
+}
+
 void ManualPage::setScanEnabled(bool enabled) { ElPopupButton_Scanipod->setEnabled(enabled); }
 
 void ManualPage::pumpMessages() { QCoreApplication::processEvents(); }
@@ -430,17 +447,27 @@ void ManualPage::refreshiPodListMenus() {
     // An entry may be the one whose choice is running; it goes once that has returned.
     for (QAction* old : list.menu->actions()) {
       list.menu->removeAction(old);
-      old->deleteLater();
+      if (old != Action_OpeniPodFolder) old->deleteLater();
     }
-    for (qsizetype i = 0; i < found.size(); ++i) {
-      QAction* entry = list.menu->addAction(menuText(found.at(i).caption));
-      connect(entry, &QAction::triggered, this, [this, i] { scan_->iPodListEntryChosen(i); });
+    const bool offered = list.opens && !found.isEmpty();
+    const bool scanList = &list == &iPodLists_[size_t(iPodListOpener::Scan)];
+    // The Scan button lists the iPods only while it offers the choice among several; opening a
+    // folder is offered with or without an iPod.
+    if (offered || !scanList) {
+      for (qsizetype i = 0; i < found.size(); ++i) {
+        QAction* entry = list.menu->addAction(menuText(found.at(i).caption));
+        connect(entry, &QAction::triggered, this, [this, i] { scan_->iPodListEntryChosen(i); });
+      }
     }
-    // Without an iPod there is nothing to offer: the button shows no list and no arrow at all.
+    if (scanList) {
+      if (offered) list.menu->addSeparator();
+      list.menu->addAction(Action_OpeniPodFolder);
+    }
+    // The install button offers no list without iPods: it shows no arrow at all then.
     if (list.button) {
-      const bool offered = list.opens && !found.isEmpty();
-      list.button->setMenu(offered ? list.menu : nullptr);
-      list.button->setPopupMode(offered ? QToolButton::MenuButtonPopup : QToolButton::DelayedPopup);
+      const bool hasMenu = offered || scanList;
+      list.button->setMenu(hasMenu ? list.menu : nullptr);
+      list.button->setPopupMode(hasMenu ? QToolButton::MenuButtonPopup : QToolButton::DelayedPopup);
     }
   }
 }

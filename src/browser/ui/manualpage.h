@@ -1,8 +1,8 @@
 #pragma once
-// The "Manually mode" page: the action bar (Scan iPod with its list of found iPods, Check missing
-// songs, Copy, the search field with its switches), the source list at the left, the genre, artist
-// and album lists above the song grid, the grid's pop-up menu and the please-wait picture that
-// stands in for the grid while a library loads.
+// The "Manually mode" page: the action bar (Scan iPod with its list of found iPods and "Open iPod
+// folder…", Check missing songs, Copy, the search field with its switches), the source list at the
+// left, the genre, artist and album lists above the song grid, the grid's pop-up menu and the
+// please-wait picture that stands in for the grid while a library loads.
 //
 // The page wires the browser's parts to the widgets: every handler is a few lines that call into
 // the scan, the loader, the browser, the search and the check marks. The status text and the
@@ -80,6 +80,7 @@ class ManualPage : public QWidget, private iPodScanView {
 
  private slots:
   void ElPopupButton_ScanipodClick();
+  void ElPopupMenu_OpeniPodFolderClick();
   void GridView_songlistMouseDown(Qt::MouseButton button, int row, int column);
   void GridView_songlistKeyDown();
   void showSongGridMenu(const QPoint& viewportPos);
@@ -175,4 +176,6 @@ class ManualPage : public QWidget, private iPodScanView {
   };
   // In the order of iPodListOpener; the entry for None stays empty.
   std::array<iPodListButton, 3> iPodLists_{};
+  // The last entry of the Scan button's list, offered whatever the scan found.
+  QAction* Action_OpeniPodFolder;
 };

@@ -2,8 +2,13 @@
 // missing songs" on the manual page. The window runs with a home folder of its own, so the local
 // library it opens lives in a temporary music folder.
 
+#include <QAction>
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,10 +20,52 @@
 #include "core/appcontext.h"
 #include "itunes/locallibrary.h"
 #include "support/fakevolumelister.h"
+#include "support/folderbrowser.h"
 #include "support/scriptedprompter.h"
 #include "support/songfiles.h"
 #include "support/testinstallation.h"
 #include "sync/taggedipod.h"
+
+namespace {
+// Everything a write could change below folder: each entry's path, kind, size, permissions,
+// modification time and bytes.
+QStringList treeState(const QString& folder) {
+  QStringList state;
+  QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QFileInfo info = it.nextFileInfo();
+    QString line = QDir(folder).relativeFilePath(info.filePath()) +
+                   (info.isDir() ? QStringLiteral("/ ") : QStringLiteral(" ")) + QString::number(info.size()) +
+                   QLatin1Char(' ') + QString::number(int(info.permissions()), 8) + QLatin1Char(' ') +
+                   QString::number(info.lastModified().toMSecsSinceEpoch());
+    if (info.isFile())
+      line +=
+          QLatin1Char(' ') +
+          QString::fromLatin1(QCryptographicHash::hash(readFile(info.filePath()), QCryptographicHash::Sha256).toHex());
+    state << line;
+  }
+  state.sort();
+  return state;
+}
+
+// Takes the write permission from every entry below folder and folder itself, or gives it back.
+bool setWritable(const QString& folder, bool writable) {
+  QStringList paths{folder};
+  QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+  while (it.hasNext()) paths << it.next();
+  const QFileDevice::Permissions write =
+      QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+  bool ok = true;
+  for (const QString& path : paths) {
+    const QFileDevice::Permissions now = QFile::permissions(path);
+    ok =
+        QFile::setPermissions(path, writable ? now | QFileDevice::WriteOwner | QFileDevice::WriteUser : now & ~write) &&
+        ok;
+  }
+  return ok;
+}
+}  // namespace
 
 class TestSyncButtons : public QObject {
   Q_OBJECT
@@ -71,6 +118,52 @@ class TestSyncButtons : public QObject {
     QCOMPARE(app_->state.iPodDrive, first);
   }
 
+  void anOpenedFolderIsSynchronised_data() {
+    QTest::addColumn<bool>("iPodConnected");
+    QTest::addColumn<bool>("autoUpdate");
+    QTest::addColumn<bool>("diskImage");  // the folder is the root of a volume mounted read-only
+    QTest::newRow("no iPod connected") << false << false << false;
+    QTest::newRow("an iPod connected too: the folder wins") << true << false << false;
+    // No player can update a folder or a read-only volume: nothing to eject, no question.
+    QTest::newRow("set to update automatically") << false << true << false;
+    QTest::newRow("a disk image set to update automatically") << false << true << true;
+  }
+  void anOpenedFolderIsSynchronised() {
+    QFETCH(bool, iPodConnected);
+    QFETCH(bool, autoUpdate);
+    QFETCH(bool, diskImage);
+    if (iPodConnected) QVERIFY(!addiPod(1, QStringLiteral("REAL IPOD")).isEmpty());
+    // A read-only copy, as a dead iPod's disk image mounted read-only is: nothing may be written
+    // into it. The check of its state also holds where permissions do not bind (as root).
+    QString folder = QFileInfo(home_->path()).canonicalFilePath() + QStringLiteral("/backup");
+    if (diskImage) {
+      // A fixed disk: the scan does not look at it, the user opens it.
+      folder = volumes_->addVolume(QStringLiteral("IMAGE"), VolumeKind::Fixed);
+      volumes_->setReadOnly(folder);
+    }
+    QVERIFY(QDir().mkpath(folder));
+    QCOMPARE(writeTaggediPod(folder, 2).size(), 2);
+    QVERIFY(writeAutoUpdateSetting(folder, autoUpdate));
+    QVERIFY(setWritable(folder, false));
+    const auto writable = qScopeGuard([&folder] { setWritable(folder, true); });
+    const QStringList before = treeState(folder);
+
+    startWindow();
+    openFolder(folder);
+    QCOMPARE(app_->state.iPodSongs.size(), 2);
+    QTest::mouseClick(syncButton(), Qt::LeftButton);
+
+    const QStringList narration = app_->log.syncMessages();
+    QVERIFY2(narration.contains(QStringLiteral(" iPod found as drive ") + folder + u':'),
+             qPrintable(narration.join(u'\n')));
+    QVERIFY(narration.contains(QStringLiteral(" Found 2 songs on the iPod.")));
+    QVERIFY(narration.contains(QStringLiteral("Songs imported in iTunes:      2")));
+    QCOMPARE(app_->state.iPodDrive, folder);
+    QCOMPARE(filesBelow(mediaFolder()).size(), 2);
+    for (const ScriptedPrompter::Shown& shown : prompter_->shown()) QVERIFY2(!shown.question, qPrintable(shown.text));
+    QCOMPARE(treeState(folder), before);
+  }
+
   void theCaptionDecidesWhatAClickDoes_data() {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<bool>("copyCancel");
@@ -95,8 +188,21 @@ class TestSyncButtons : public QObject {
     QVERIFY(!QFileInfo::exists(mediaFolder()));
   }
 
+  void checkMissingSongsChecksWhatTheLibraryLacks_data() {
+    QTest::addColumn<bool>("folderOpened");
+    QTest::newRow("a scanned iPod") << false;
+    QTest::newRow("an opened folder") << true;
+  }
   void checkMissingSongsChecksWhatTheLibraryLacks() {
-    const QString root = addiPod(3);
+    QFETCH(bool, folderOpened);
+    QString root;
+    if (folderOpened) {
+      root = QFileInfo(home_->path()).canonicalFilePath() + QStringLiteral("/backup");
+      QVERIFY(QDir().mkpath(root));
+      QCOMPARE(writeTaggediPod(root, 3).size(), 3);
+    } else {
+      root = addiPod(3);
+    }
     {
       // Song 2 is in the library already, from a file of its own.
       const QString path = home_->filePath(QStringLiteral("old/2.mp3"));
@@ -105,7 +211,10 @@ class TestSyncButtons : public QObject {
       QCOMPARE(library.addFile(library.libraryPlaylist(), path)->tracks().size(), 1);
     }
     startWindow();
-    QTest::mouseClick(findNamedChild<QToolButton>(window_.get(), "ElPopupButton_Scanipod"), Qt::LeftButton);
+    if (folderOpened)
+      openFolder(root);
+    else
+      QTest::mouseClick(findNamedChild<QToolButton>(window_.get(), "ElPopupButton_Scanipod"), Qt::LeftButton);
     QCOMPARE(app_->state.iPodDrive, root);
     QCOMPARE(app_->state.iPodSongs.size(), 3);
     auto* missing = findNamedChild<QPushButton>(window_.get(), "ElPopupButton_CheckMissingSongs");
@@ -128,6 +237,11 @@ class TestSyncButtons : public QObject {
   void startWindow() {
     window_ = std::make_unique<MainWindow>(*app_, *prompter_, volumes_.get());
     window_->start();
+  }
+  // "Open iPod folder…" from the Scan button's list, with the browser answered by folder.
+  void openFolder(const QString& folder) {
+    answerFolderBrowser(folder);
+    findNamedChild<QToolButton>(window_.get(), "ElPopupButton_Scanipod")->menu()->actions().last()->trigger();
   }
   QPushButton* syncButton() const { return findNamedChild<QPushButton>(window_.get(), "ElPopupButton_AutoSync"); }
   ManualPage* manualPage() const { return findNamedChild<ManualPage>(window_.get(), "ManualPage"); }

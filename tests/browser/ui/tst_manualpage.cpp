@@ -25,6 +25,7 @@
 #include "core/appcontext.h"
 #include "core/inifile.h"
 #include "support/fakevolumelister.h"
+#include "support/folderbrowser.h"
 #include "support/itunesdbbuilder.h"
 #include "support/scriptedprompter.h"
 #include "support/testinstallation.h"
@@ -33,6 +34,7 @@ using M = SongGridModel;
 
 namespace {
 const QString kGap(47, QLatin1Char(' '));
+const QString kOpenFolder = QStringLiteral("Open iPod folder…");
 
 QString totalsText(int shown, const QString& shownMB, int checked, const QString& checkedMB) {
   return QStringLiteral(" Total %1 Songs (%2 MB)").arg(shown).arg(shownMB) + kGap +
@@ -122,7 +124,8 @@ class TestManualPage : public QObject {
     QCOMPARE(prompter_->shown().first().text, app_->catalogue.text(Msg::NoiPodFound));
     QCOMPARE(prompter_->shown().first().caption, QStringLiteral("Songlift"));
     QVERIFY(scanButton()->isEnabled());
-    QVERIFY(!scanButton()->menu());
+    // Without an iPod the list offers a folder instead.
+    QCOMPARE(scanListTexts(), QStringList{kOpenFolder});
     QCOMPARE(grid()->rowCount(), 0);
     QCOMPARE(window_->statusText(), QStringLiteral("  Press \"Scan iPod\""));
   }
@@ -143,7 +146,7 @@ class TestManualPage : public QObject {
     QCOMPARE(app_->state.iPodDrive, root);
     QCOMPARE(grid()->rowCount(), songs);
     QCOMPARE(app_->state.iPodSongs.size(), songs);
-    QVERIFY(!scanButton()->menu());
+    QCOMPARE(scanListTexts(), QStringList{kOpenFolder});
     QVERIFY(scanButton()->isEnabled());
     QVERIFY(window_->statusText().startsWith(QStringLiteral(" Total %1 Songs (").arg(songs)));
     // The lists are built and show their first rows chosen.
@@ -169,9 +172,8 @@ class TestManualPage : public QObject {
     QTRY_VERIFY(list->isVisible());
     QCOMPARE(scanButton()->menu(), list);
     QVERIFY(scanButton()->isEnabled());
-    QCOMPARE(list->actions().size(), 2);
-    QCOMPARE(list->actions().at(0)->text(), first + QStringLiteral(": FIRST"));
-    QCOMPARE(list->actions().at(1)->text(), second + QStringLiteral(": SECOND"));
+    QCOMPARE(scanListTexts(),
+             (QStringList{first + QStringLiteral(": FIRST"), second + QStringLiteral(": SECOND"), "", kOpenFolder}));
     QVERIFY(prompter_->shown().isEmpty());
     QCOMPARE(grid()->rowCount(), 0);
 
@@ -190,7 +192,72 @@ class TestManualPage : public QObject {
     clickScan();
     QCOMPARE(prompter_->shown().size(), 1);
     QCOMPARE(prompter_->shown().first().text, app_->catalogue.text(Msg::NoiPodFound));
-    QVERIFY(!scanButton()->menu());
+    QCOMPARE(scanListTexts(), QStringList{kOpenFolder});
+  }
+
+  void openiPodFolder_data() {
+    QTest::addColumn<QString>("choice");  // below the temporary folder; empty: the browser is cancelled
+    QTest::addColumn<bool>("opened");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("a copy of an iPod") << "copy" << true << false;
+    QTest::newRow("the copy's iPod_Control folder") << "copy/iPod_Control" << true << false;
+    QTest::newRow("a folder without iPod_Control") << "copy/iPod_Control/iTunes" << false << true;
+    QTest::newRow("browser cancelled") << "" << false << false;
+  }
+  void openiPodFolder() {
+    QFETCH(QString, choice);
+    QFETCH(bool, opened);
+    QFETCH(bool, warned);
+    // A connected iPod is loaded first; a refused folder must leave it as it is.
+    const QString connected = addiPod(QStringLiteral("E"), QStringLiteral("MY IPOD"), oneSongLibrary("On E"));
+    QTemporaryDir dir;
+    const QString copy = QFileInfo(dir.path()).canonicalFilePath() + QStringLiteral("/copy");
+    QVERIFY(QDir().mkpath(copy + QStringLiteral("/iPod_Control/iTunes")));
+    QFile database(copy + QStringLiteral("/iPod_Control/iTunes/iTunesDB"));
+    QVERIFY(database.open(QIODevice::WriteOnly) && database.write(browseLibrary()) > 0);
+    database.close();
+    startWindow();
+    prompter_->queueShowAgain({true});
+    clickScan();
+    QCOMPARE(grid()->rowCount(), 1);
+    prompter_->clear();
+
+    QString title, openedAt;
+    const QString chosen = choice.isEmpty() ? QString() : QFileInfo(dir.path()).canonicalFilePath() + '/' + choice;
+    answerFolderBrowser(chosen, &title, &openedAt);
+    scanButton()->menu()->actions().last()->trigger();
+    QCOMPARE(title, QStringLiteral("Choose the folder that holds iPod_Control"));
+    QCOMPARE(openedAt, QDir::homePath());
+    QVERIFY(scanButton()->isEnabled());
+    QCOMPARE(scanListTexts(), QStringList{kOpenFolder});
+
+    if (opened) {
+      QCOMPARE(app_->state.iPodDrive, copy);
+      QCOMPARE(page()->scan().openedFolder(), copy);
+      QCOMPARE(grid()->rowCount(), 11);
+      QVERIFY(window_->statusText().startsWith(QStringLiteral(" Total 11 Songs (")));
+      QCOMPARE(prompter_->shown().size(), 1);
+      QCOMPARE(prompter_->shown().first().caption, QStringLiteral("How to check songs for copy"));
+      // The next browser starts beside the folder opened, where other copies would be.
+      answerFolderBrowser(QString(), nullptr, &openedAt);
+      scanButton()->menu()->actions().last()->trigger();
+      QCOMPARE(openedAt, QFileInfo(copy).path());
+      QCOMPARE(app_->state.iPodDrive, copy);
+      return;
+    }
+    QCOMPARE(app_->state.iPodDrive, connected);
+    QVERIFY(page()->scan().openedFolder().isEmpty());
+    QCOMPARE(grid()->rowCount(), 1);
+    QCOMPARE(grid()->cellText(0, M::col_str_title), QStringLiteral("On E"));
+    QCOMPARE(prompter_->shown().size(), warned ? 1 : 0);
+    if (warned) {
+      const ScriptedPrompter::Shown& shown = prompter_->shown().first();
+      QCOMPARE(shown.text, QStringLiteral("The folder ") + chosen +
+                               QStringLiteral(" holds no iPod_Control folder.\r\n\r\nPlease choose the top folder of "
+                                              "your iPod or of its copy: the folder in which iPod_Control lies."));
+      QCOMPARE(shown.caption, QStringLiteral("Songlift"));
+      QCOMPARE(shown.icon, MessageIcon::Warning);
+    }
   }
 
   void hintSwitchedOffStaysOff() {
@@ -957,6 +1024,13 @@ class TestManualPage : public QObject {
   }
 
   QToolButton* scanButton() const { return child<QToolButton>("ElPopupButton_Scanipod"); }
+  // The entries of the Scan button's list as the arrow shows them; "" for a separator.
+  QStringList scanListTexts() const {
+    QStringList texts;
+    if (!scanButton()->menu() || scanButton()->popupMode() != QToolButton::MenuButtonPopup) return texts;
+    for (const QAction* action : scanButton()->menu()->actions()) texts << action->text();
+    return texts;
+  }
   ManualPage* page() const { return child<ManualPage>("ManualPage"); }
   SongGridModel* grid() const { return &page()->songGrid(); }
 
