@@ -108,7 +108,10 @@ int runCopyCommand(AppContext& app, const CopyOptions& options, const VolumeList
     }
     root = found.first().mountRoot;
   }
-  state.iPodDrive = QFileInfo(root).absoluteFilePath();
+  // A link, a relative path or the iPod_Control folder itself name the iPod as the window's "Open
+  // iPod folder…" takes them; a folder that is no iPod is left for the load to report.
+  const QString resolved = iPodFolderRoot(root);
+  state.iPodDrive = resolved.isEmpty() ? QFileInfo(root).absoluteFilePath() : resolved;
   iPodLibraryLoader loader(state, app.catalogue, app.log, prompter, view);
   if (!loader.loadiPodLibrary().ok) return kExitLoadFailed;
 

@@ -47,6 +47,7 @@ class TestCliCopy : public QObject {
   void badUsage();
   void copiesEverySongOnceOnly();
   void copiesThePlaylistsSongs();
+  void theiPodMayBeNamedByItsControlFolder();
   void unknownPlaylist();
   void aMissingSongLeavesTheCopyIncomplete();
   void m3uWritesThePlaylistsForThisRunOnly();
@@ -118,6 +119,16 @@ void TestCliCopy::copiesThePlaylistsSongs() {
   iPodTree tree;
   QTemporaryDir target;
   const Run r = run({"copy", "--ipod", tree.iPod->root(), "--to", target.path(), "--playlist", "Two"});
+  QCOMPARE(r.exitCode, 0);
+  QCOMPARE(filesBelow(target.path()), QStringList({"Band/Record/02 Song 2.mp3", "Band/Record/03 Song 3.mp3"}));
+}
+
+void TestCliCopy::theiPodMayBeNamedByItsControlFolder() {
+  // As the window's "Open iPod folder…" takes it: the iPod_Control folder stands for its iPod.
+  iPodTree tree;
+  QTemporaryDir target;
+  const Run r =
+      run({"copy", "--ipod", tree.iPod->root() + "/iPod_Control", "--to", target.path(), "--playlist", "Two"});
   QCOMPARE(r.exitCode, 0);
   QCOMPARE(filesBelow(target.path()), QStringList({"Band/Record/02 Song 2.mp3", "Band/Record/03 Song 3.mp3"}));
 }
