@@ -24,6 +24,7 @@
 #include "app/ui/mainwindow.h"
 #include "app/ui/settingspages.h"
 #include "core/appcontext.h"
+#include "support/folderbrowser.h"
 #include "support/scriptedprompter.h"
 #include "support/testinstallation.h"
 
@@ -81,27 +82,6 @@ void clickCheckBox(QCheckBox* check) {
   QTest::mouseClick(check, Qt::LeftButton, Qt::NoModifier, indicator.center());
 }
 
-// Answers the next folder browser with folder, or cancels it when folder is empty; openedAt learns
-// the folder the browser showed first.
-void answerFolderBrowser(const QString& folder, QString* openedAt = nullptr) {
-  auto* poll = new QTimer;
-  QObject::connect(poll, &QTimer::timeout, poll, [poll, folder, openedAt] {
-    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    if (!dialog) return;
-    poll->stop();
-    poll->deleteLater();
-    if (openedAt) *openedAt = dialog->directory().path();
-    if (folder.isEmpty()) {
-      dialog->reject();
-    } else {
-      dialog->setDirectory(folder);
-      static_cast<QDialog*>(dialog)->accept();  // QFileDialog's own accept, as the Choose button runs it
-    }
-  });
-  poll->start(10);
-}
-
-// A program installed in <dir>/program with its settings under <dir>/config.
 }  // namespace
 
 class TestSettingsPages : public QObject {
@@ -401,7 +381,7 @@ class TestSettingsPages : public QObject {
     app_->settings.writeText(SettingsKey::DestDir, target.filePath(QStringLiteral("not made/deeper")));
     openSettings();
     QString openedAt;
-    answerFolderBrowser(QString(), &openedAt);
+    answerFolderBrowser(QString(), nullptr, &openedAt);
     child<QAction>("ElFolderNameEdit_SettingsPTFolderBrowse")->trigger();
     QCOMPARE(openedAt, target.path());
     QCOMPARE(child<QLineEdit>("ElFolderNameEdit_SettingsPTFolder")->text(),
