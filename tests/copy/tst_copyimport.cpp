@@ -5,17 +5,14 @@
 #include <QTest>
 #include <memory>
 
-#include "browser/displaystate.h"
-#include "browser/songgridmodel.h"
-#include "browser/statustotals.h"
 #include "copy/copyrun.h"
-#include "copy/namingscheme.h"
 #include "core/settings.h"
 #include "itunes/libraryconnection.h"
 #include "itunes/libraryimport.h"
 #include "itunes/locallibrary.h"
 #include "platform/volumelister.h"
 #include "support/audiofiles.h"
+#include "support/copyrunrig.h"
 #include "support/faultylibrary.h"
 #include "support/itunesdbbuilder.h"
 #include "support/loadharness.h"
@@ -62,10 +59,6 @@ struct CopyImportFixture {
       QDir().mkpath(QFileInfo(onIPod).absolutePath());
       QFile::rename(dir.filePath(QStringLiteral("staged/S%1.mp3").arg(i)), onIPod);
     }
-    grid = std::make_unique<SongGridModel>(harness.state.iPodSongs, harness.catalogue);
-    totals = std::make_unique<StatusTotals>(*grid, harness.catalogue, harness.view);
-    naming = std::make_unique<NamingScheme>(harness.catalogue, *harness.log, settings, harness.state.iPodSongs,
-                                            PathFlavour::Posix, grid.get());
     connection =
         std::make_unique<LibraryConnection>(faultyOpener(localLibraryOpener(musicFolder), faults), harness.catalogue,
                                             *harness.log, harness.prompter, harness.view, LibraryPauses{0, 0, 0, 0});
@@ -76,9 +69,7 @@ struct CopyImportFixture {
     CopyRunHooks hooks;
     hooks.chooseTargetFolder = [this]() -> std::optional<QString> { return target(); };
     hooks.setCopyButtonCaption = [this](const QString& caption) { captions << caption; };
-    run = std::make_unique<CopyRun>(harness.state, harness.catalogue, *harness.log, harness.prompter, harness.view,
-                                    *grid, *totals, display, *naming, hooks, import.get());
-    grid->FillSongGrid(false);
+    rig = std::make_unique<CopyRunRig>(harness, settings, hooks, import.get());
     logSeen = harness.log->lines().size();
   }
 
@@ -110,13 +101,9 @@ struct CopyImportFixture {
   SettingsValues settings;
   NoVolumes volumes;
   std::shared_ptr<LibraryFaults> faults = std::make_shared<LibraryFaults>();
-  std::unique_ptr<SongGridModel> grid;
-  std::unique_ptr<StatusTotals> totals;
-  DisplayStateControl display;
-  std::unique_ptr<NamingScheme> naming;
   std::unique_ptr<LibraryConnection> connection;
   std::unique_ptr<LibraryImport> import;
-  std::unique_ptr<CopyRun> run;
+  std::unique_ptr<CopyRunRig> rig;  // after the import it hands the copies to
   QStringList captions;
   qsizetype logSeen = 0;
 };
@@ -141,7 +128,7 @@ void TestCopyImport::copyThenImportIntoTheLibrary() {
   f.check({1, 2});
   f.harness.state.iPodPlaylists[1].ToCopy = true;
   f.harness.prompter.queueAnswers({true});  // import
-  f.run->RunCopy();
+  f.rig->run.RunCopy();
 
   const QStringList log = f.newLogLines();
   const QStringList import =
@@ -187,7 +174,7 @@ void TestCopyImport::unreachableLibraryEndsTheImport() {
   f.check({1});
   f.faults->alwaysFailOpen = true;
   f.harness.prompter.queueAnswers({true, false});  // import; then cancel at the busy box
-  f.run->RunCopy();
+  f.rig->run.RunCopy();
 
   const QString failure =
       QStringLiteral("iTunes does not response, please make sure it's properly installed and working.");

@@ -8,12 +8,9 @@
 #include <QTest>
 #include <memory>
 
-#include "browser/displaystate.h"
-#include "browser/songgridmodel.h"
-#include "browser/statustotals.h"
 #include "copy/copyrun.h"
-#include "copy/namingscheme.h"
 #include "core/settings.h"
+#include "support/copyrunrig.h"
 #include "support/itunesdbbuilder.h"
 #include "support/loadharness.h"
 #include "support/songfiles.h"
@@ -28,10 +25,6 @@ struct CopyFixture {
     addNumberedSongs(builder, songCount, songBytes);
     harness.loadBytes(builder.build());
     for (int i = 1; i <= songCount; ++i) writeFile(musicFile(i), numberedSongBytes(i, songBytes));
-    grid = std::make_unique<SongGridModel>(harness.state.iPodSongs, harness.catalogue);
-    totals = std::make_unique<StatusTotals>(*grid, harness.catalogue, harness.view);
-    naming = std::make_unique<NamingScheme>(harness.catalogue, *harness.log, settings, harness.state.iPodSongs,
-                                            PathFlavour::Posix, grid.get());
     CopyRunHooks hooks;
     hooks.chooseTargetFolder = [this]() -> std::optional<QString> {
       ++dialogs;
@@ -42,9 +35,7 @@ struct CopyFixture {
       if (row == cancelAtRow) harness.state.CopyCancelRequested = true;
     };
     hooks.setCopyButtonCaption = [this](const QString& caption) { captions << caption; };
-    run = std::make_unique<CopyRun>(harness.state, harness.catalogue, *harness.log, harness.prompter, harness.view,
-                                    *grid, *totals, display, *naming, hooks);
-    grid->FillSongGrid(false);
+    rig = std::make_unique<CopyRunRig>(harness, settings, hooks);
     target = targetDir.path();
     logSeen = harness.log->lines().size();
   }
@@ -78,11 +69,7 @@ struct CopyFixture {
   SettingsValues settings;
   QTemporaryDir targetDir;
   QString target;
-  std::unique_ptr<SongGridModel> grid;
-  std::unique_ptr<StatusTotals> totals;
-  DisplayStateControl display;
-  std::unique_ptr<NamingScheme> naming;
-  std::unique_ptr<CopyRun> run;
+  std::unique_ptr<CopyRunRig> rig;
   QStringList captions;
   QString musicFolder;  // the iTunes music folder; the target when null
   int dialogs = 0;
@@ -122,8 +109,8 @@ void TestCopyRun::copiesCheckedSongsOnly() {
   CopyFixture f(3);
   f.check({1, 3});
   f.harness.prompter.queueAnswers({false});  // no import
-  QSignalSpy states(&f.display, &DisplayStateControl::displayStateChanged);
-  f.run->RunCopy();
+  QSignalSpy states(&f.rig->display, &DisplayStateControl::displayStateChanged);
+  f.rig->run.RunCopy();
 
   QCOMPARE(filesBelow(f.target), QStringList({"Band/Record/01 Song 1.mp3", "Band/Record/03 Song 3.mp3"}));
   QCOMPARE(readFile(f.copyOf(3)), readFile(f.musicFile(3)));
@@ -138,7 +125,7 @@ void TestCopyRun::copiesCheckedSongsOnly() {
   QVERIFY(!f.harness.state.iPodSongs[1].Copied);
   // The grid showed only the two checked songs while copying, and everything again afterwards.
   QCOMPARE(f.harness.view.progressMaximum, 2);
-  QCOMPARE(f.grid->rowCount(), 3);
+  QCOMPARE(f.rig->grid.rowCount(), 3);
   QCOMPARE(states.size(), 2);
   QCOMPARE(states.at(0).at(0).value<DisplayState>(), DisplayState::Copying);
   QCOMPARE(states.at(1).at(0).value<DisplayState>(), DisplayState::Ready);
@@ -152,13 +139,13 @@ void TestCopyRun::secondRunCopiesNothingAgain() {
   CopyFixture f(2);
   f.check({1, 2});
   f.harness.prompter.queueAnswers({false});
-  f.run->RunCopy();
+  f.rig->run.RunCopy();
   f.newLogLines();
 
   // Checking a copied song again leaves nothing to copy.
   f.check({1});
   f.harness.prompter.clear();
-  f.run->RunCopy();
+  f.rig->run.RunCopy();
   QCOMPARE(f.harness.prompter.shown().size(), 1);
   QVERIFY(f.harness.prompter.shown().first().text.startsWith(u"There are no songs checked to copy"));
   QVERIFY(f.newLogLines().isEmpty());
@@ -166,11 +153,11 @@ void TestCopyRun::secondRunCopiesNothingAgain() {
   // After a new load the copies are found in place: no second file, the songs count as copied and
   // the import is still offered. Yes ends like an import without a reachable library.
   f.harness.loadiPod(f.harness.iPod->root());
-  f.grid->FillSongGrid(false);
+  f.rig->grid.FillSongGrid(false);
   f.check({1, 2});
   f.harness.prompter.clear();
   f.harness.prompter.queueAnswers({true});
-  f.run->RunCopy();
+  f.rig->run.RunCopy();
   QCOMPARE(filesBelow(f.target).size(), 2);
   QCOMPARE(f.harness.state.CopiedThisRun, 0);
   QCOMPARE(f.harness.state.AlreadyPresentCount, 2);
@@ -193,7 +180,7 @@ void TestCopyRun::failingSongsAreCountedAndTheRunGoesOn() {
   f.settings.FilenameSchemeFilenamesFormat = QStringLiteral("%S");
   QVERIFY(writeFile(f.target + QStringLiteral("/Song 2"), "in the way"));
   f.harness.prompter.queueAnswers({false});
-  f.run->RunCopy();
+  f.rig->run.RunCopy();
 
   QVERIFY(QFileInfo::exists(f.target + QStringLiteral("/Song 3/Song 3.mp3")));
   const QStringList log = f.newLogLines();
@@ -219,7 +206,7 @@ void TestCopyRun::cancelQuestion() {
   f.check({1, 2, 3});
   f.cancelAtRow = 1;
   f.harness.prompter.queueAnswers({cancel, false});
-  f.run->RunCopy();
+  f.rig->run.RunCopy();
 
   const ScriptedPrompter::Shown& question = f.harness.prompter.shown().first();
   QCOMPARE(question.text, QStringLiteral("Would you really cancel copying?"));
@@ -236,7 +223,7 @@ void TestCopyRun::largeSongIsCopiedBesideTheWindow() {
   f.check({1});
   f.harness.prompter.queueAnswers({false});
   const int pumpsBefore = f.harness.view.pumps;
-  f.run->RunCopy();
+  f.rig->run.RunCopy();
   QCOMPARE(readFile(f.copyOf(1)), readFile(f.musicFile(1)));
   QCOMPARE(QFileInfo(f.copyOf(1)).lastModified(), QFileInfo(f.musicFile(1)).lastModified());
   QVERIFY(f.harness.state.iPodSongs[0].Copied);
@@ -259,7 +246,7 @@ void TestCopyRun::quittingEndsTheRun() {
   CopyFixture f(2, songBytes);
   f.check({1, 2});
   f.harness.view.quitFromPump = quitFromPump;
-  f.run->RunCopy();
+  f.rig->run.RunCopy();
   // Nobody is asked anything once the application is closing, and no part of a copy remains.
   QVERIFY(f.harness.prompter.shown().isEmpty());
   QVERIFY(filesBelow(f.target).isEmpty());
@@ -273,7 +260,7 @@ void TestCopyRun::refusedTargetFolderChangesNothing() {
   CopyFixture f(1);
   f.check({1});
   f.target = QStringLiteral("relative/folder");
-  f.run->RunCopy();
+  f.rig->run.RunCopy();
   QCOMPARE(f.harness.prompter.shown().size(), 1);
   QCOMPARE(f.harness.prompter.shown().first().icon, MessageIcon::Error);
   QCOMPARE(f.newLogLines(),
@@ -290,12 +277,12 @@ void TestCopyRun::automaticModeAsksNothing() {
   QSignalSpy syncMessages(f.harness.log.get(), &Log::syncMessageAdded);
 
   // Nothing checked: no message, no log line.
-  f.run->RunCopy();
+  f.rig->run.RunCopy();
   QVERIFY(f.harness.prompter.shown().isEmpty());
   QVERIFY(f.newLogLines().isEmpty());
 
   f.check({2});
-  f.run->RunCopy();
+  f.rig->run.RunCopy();
   QVERIFY(f.harness.prompter.shown().isEmpty());
   QCOMPARE(f.dialogs, 0);
   QVERIFY(QFileInfo::exists(f.musicFolder + QStringLiteral("/Band/Record/02 Song 2.mp3")));
@@ -307,7 +294,7 @@ void TestCopyRun::automaticModeAsksNothing() {
   QCOMPARE(synced.at(6), QStringLiteral("Songs copied:                        1"));
   QVERIFY(!f.newLogLines().contains(QStringLiteral("Import in iTunes skipped.")));
   // The run leaves the view to the synchronisation: the grid still lists the checked songs only.
-  QCOMPARE(f.grid->rowCount(), 1);
+  QCOMPARE(f.rig->grid.rowCount(), 1);
 }
 
 void TestCopyRun::fullDiskFailsCleanlyAndALaterRunCopiesTheRest() {
@@ -325,7 +312,7 @@ void TestCopyRun::fullDiskFailsCleanlyAndALaterRunCopiesTheRest() {
   // Too little room for all three: go on at the start and again at the third song.
   f.check({1, 2, 3});
   f.harness.prompter.queueAnswers({true, true, false});
-  f.run->RunCopy();
+  f.rig->run.RunCopy();
   QCOMPARE(filesBelow(f.target), QStringList({"Band/Record/01 Song 1.mp3", "Band/Record/02 Song 2.mp3", "filler"}));
   QStringList log = f.newLogLines();
   QVERIFY2(containsInOrder(
@@ -339,7 +326,7 @@ void TestCopyRun::fullDiskFailsCleanlyAndALaterRunCopiesTheRest() {
   // With room again only the missing song is copied.
   QVERIFY(QFile::remove(filler));
   f.harness.prompter.queueAnswers({false});
-  f.run->RunCopy();
+  f.rig->run.RunCopy();
   QCOMPARE(f.harness.state.CopiedThisRun, 1);
   QCOMPARE(filesBelow(f.target),
            QStringList({"Band/Record/01 Song 1.mp3", "Band/Record/02 Song 2.mp3", "Band/Record/03 Song 3.mp3"}));

@@ -8,12 +8,9 @@
 #include <QTest>
 #include <memory>
 
-#include "browser/displaystate.h"
-#include "browser/songgridmodel.h"
-#include "browser/statustotals.h"
 #include "copy/copyrun.h"
-#include "copy/namingscheme.h"
 #include "core/settings.h"
+#include "support/copyrunrig.h"
 #include "support/itunesdbbuilder.h"
 #include "support/loadharness.h"
 #include "support/m3u8reader.h"
@@ -51,16 +48,10 @@ struct PlaylistFixture {
     target = base.filePath(QStringLiteral("target"));
     QDir().mkpath(target);
     settings.WritePlaylistsAsM3U8 = true;
-    grid = std::make_unique<SongGridModel>(harness.state.iPodSongs, harness.catalogue);
-    totals = std::make_unique<StatusTotals>(*grid, harness.catalogue, harness.view);
-    naming = std::make_unique<NamingScheme>(harness.catalogue, *harness.log, settings, harness.state.iPodSongs,
-                                            PathFlavour::Posix, grid.get());
     CopyRunHooks hooks;
     hooks.chooseTargetFolder = [this]() -> std::optional<QString> { return target; };
     hooks.findiTunesMusicFolder = [this] { return target; };
-    run = std::make_unique<CopyRun>(harness.state, harness.catalogue, *harness.log, harness.prompter, harness.view,
-                                    *grid, *totals, display, *naming, hooks);
-    grid->FillSongGrid(false);
+    rig = std::make_unique<CopyRunRig>(harness, settings, hooks);
   }
 
   QString musicFile(int i) const {
@@ -76,12 +67,12 @@ struct PlaylistFixture {
   // A manual run that declines the import.
   void copy() {
     harness.prompter.queueAnswers({false});
-    run->RunCopy();
+    rig->run.RunCopy();
   }
   // A new scan of the iPod, which forgets what earlier runs copied.
   void rescan() {
     harness.loadiPod(harness.iPod->root());
-    grid->FillSongGrid(false);
+    rig->grid.FillSongGrid(false);
   }
   QStringList playlistFiles() const {
     return QDir(target).entryList({QStringLiteral("*.m3u8")}, QDir::Files | QDir::Hidden, QDir::Name);
@@ -92,11 +83,7 @@ struct PlaylistFixture {
   SettingsValues settings;
   QTemporaryDir base;
   QString target;
-  std::unique_ptr<SongGridModel> grid;
-  std::unique_ptr<StatusTotals> totals;
-  DisplayStateControl display;
-  std::unique_ptr<NamingScheme> naming;
-  std::unique_ptr<CopyRun> run;
+  std::unique_ptr<CopyRunRig> rig;
 };
 
 // Reads a playlist file as a player would; every entry must name an existing file below the
@@ -320,7 +307,7 @@ void TestPlaylistFiles::syncWithNothingToCopyListsTheLibrarysFiles() {
   PlaylistFixture f({{QStringLiteral("One")}, {QStringLiteral("Two")}}, {{.name = u"Mix", .trackIds = {2, 1}}});
   f.harness.state.AutoSyncActive = true;
   f.checkPlaylists({});
-  f.run->RunCopy();
+  f.rig->run.RunCopy();
   const QString playlist = f.inTarget(QStringLiteral("Mix.m3u8"));
   QVERIFY(QFile::remove(playlist));
 
@@ -329,7 +316,7 @@ void TestPlaylistFiles::syncWithNothingToCopyListsTheLibrarysFiles() {
   f.rescan();
   f.harness.state.iPodSongs[0].iTunesLocation = f.inTarget(QStringLiteral("Band/Record/01 One.mp3"));
   f.harness.state.iPodSongs[1].iTunesLocation = f.inTarget(QStringLiteral("Band/Record/02 Two.mp3"));
-  f.run->WritePlaylistFilesForSync();
+  f.rig->run.WritePlaylistFilesForSync();
   QCOMPARE(workingEntries(playlist), QStringList({"Band/Record/02 Two.mp3", "Band/Record/01 One.mp3"}));
 
   // A music folder reached through a link holds the files the library names by their real paths.
@@ -337,7 +324,7 @@ void TestPlaylistFiles::syncWithNothingToCopyListsTheLibrarysFiles() {
   const QString realFolder = f.target;
   f.target = f.base.filePath(QStringLiteral("Music"));
   QVERIFY(QFile::link(realFolder, f.target));
-  f.run->WritePlaylistFilesForSync();
+  f.rig->run.WritePlaylistFilesForSync();
   QCOMPARE(workingEntries(f.inTarget(QStringLiteral("Mix.m3u8"))),
            QStringList({"Band/Record/02 Two.mp3", "Band/Record/01 One.mp3"}));
 
@@ -346,7 +333,7 @@ void TestPlaylistFiles::syncWithNothingToCopyListsTheLibrarysFiles() {
   const QString outside = elsewhere.filePath(QStringLiteral("01 One.mp3"));
   QVERIFY(QFile::copy(f.harness.state.iPodSongs[0].iTunesLocation, outside));
   f.harness.state.iPodSongs[0].iTunesLocation = outside;
-  f.run->WritePlaylistFilesForSync();
+  f.rig->run.WritePlaylistFilesForSync();
   QCOMPARE(workingEntries(playlist), QStringList({"Band/Record/02 Two.mp3"}));
 }
 
