@@ -2,12 +2,9 @@
 // twin gives, the right one of two database files is chosen, and a damaged or hostile compressed
 // body is refused with a clear message, within a bounded amount of memory.
 
-#include <zlib.h>
-
 #include <QDateTime>
 #include <QFile>
 #include <QTest>
-#include <QtEndian>
 
 #include "ipod/compresseddatabase.h"
 #include "support/itunesdbbuilder.h"
@@ -72,16 +69,8 @@ QByteArray withTotalLength(QByteArray bytes, qint64 total) {
 
 // A compressed database whose body inflates to `inflated` zero bytes.
 QByteArray zeroBomb(qint64 inflated) {
-  QByteArray db = compressedDatabase(builtLibrary());
-  const qint32 header = ITunesDBBuilder::int32At(db, 4);
-  const QByteArray zeros(inflated, '\0');
-  uLongf packedSize = compressBound(uLong(zeros.size()));
-  QByteArray packed(qsizetype(packedSize), Qt::Uninitialized);
-  compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(zeros.constData()),
-            uLong(zeros.size()), 9);
-  packed.truncate(qsizetype(packedSize));
-  db = db.first(header) + packed;
-  return withTotalLength(db, db.size());
+  const QByteArray library = builtLibrary();
+  return compressedDatabase(library.first(ITunesDBBuilder::int32At(library, 4)) + QByteArray(inflated, '\0'), 9);
 }
 
 bool setWriteTime(const QString& path, const QDateTime& time) {
