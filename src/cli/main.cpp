@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
     LinuxVolumeLister volumes;
     const QString myMusic = GetMyMusicFolder();
     const int exitCode = runSyncCommand(
-        context, *options, volumes, prompter, localLibraryOpener(myMusic),
+        context, *options, volumes, prompter, localLibraryOpener(myMusic), localLibraryLocker(myMusic),
         [myMusic] { return FindiTunesMusicFolder(myMusic); }, out);
     if (exitCode == kSyncSongsFailed)
       err << "Some songs were not copied or imported; the log names them: " << context.info.logFile << '\n';

@@ -49,18 +49,19 @@ LibraryPauses libraryPausesFromEnvironment() {
   LibraryPauses pauses = LibraryPauses::forImmediateLibrary();
   const QString value = QProcessEnvironment::systemEnvironment().value(QStringLiteral("SONGLIFT_LIBRARY_PAUSES"));
   const QStringList parts = value.split(QLatin1Char(','));
-  if (parts.size() != 4) return pauses;
-  int ms[4] = {};
-  for (int i = 0; i < 4; ++i) {
+  if (parts.size() != 4 && parts.size() != 5) return pauses;
+  int ms[5] = {0, 0, 0, 0, pauses.runLockWaitMs};
+  for (int i = 0; i < parts.size(); ++i) {
     bool ok = false;
     ms[i] = parts[i].trimmed().toInt(&ok);
     if (!ok || ms[i] < 0) return pauses;
   }
-  return LibraryPauses{ms[0], ms[1], ms[2], ms[3]};
+  return LibraryPauses{ms[0], ms[1], ms[2], ms[3], ms[4]};
 }
 
 int runSyncCommand(AppContext& app, const SyncOptions& options, const VolumeLister& volumes, Prompter& prompter,
-                   const LibraryOpener& opener, const std::function<QString()>& musicFolder, QTextStream& out) {
+                   const LibraryOpener& opener, const LibraryLocker& locker,
+                   const std::function<QString()>& musicFolder, QTextStream& out) {
   SongliftState& state = app.state;
   RunView view;
 
@@ -79,7 +80,7 @@ int runSyncCommand(AppContext& app, const SyncOptions& options, const VolumeList
   CopyRunHooks copyHooks;
   copyHooks.findiTunesMusicFolder = musicFolder;
   CopyRun copy(state, app.catalogue, app.log, prompter, view, grid, totals, display, naming, copyHooks);
-  LibraryConnection connection(opener, app.catalogue, app.log, prompter, view, libraryPausesFromEnvironment());
+  LibraryConnection connection(opener, app.catalogue, app.log, prompter, view, libraryPausesFromEnvironment(), locker);
   LibrarySnapshot snapshot(state, app.catalogue, app.log, prompter, view, connection, grid);
   LibraryImport import(state, app.catalogue, app.log, prompter, view, connection, app.settings.values(), volumes,
                        app.info.playlistNameStem);

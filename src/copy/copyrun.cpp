@@ -376,6 +376,8 @@ void CopyRun::WriteImportResults() {
   appendResult(catalogue_.format(Msg::ImportResultsSongsImported, {QString::number(state_.ImportedSongCount)}));
   appendResult(catalogue_.format(Msg::ImportResultsPlaylistsCreated, {QString::number(state_.PlaylistsCreatedCount)}));
   appendResult(catalogue_.format(Msg::ImportResultsPlaylistsUpdated, {QString::number(state_.PlaylistsUpdatedCount)}));
+  if (!state_.LibraryNotSavedReason.isEmpty())
+    appendResult(catalogue_.format(Msg::ImportResultsLibraryNotSaved, {state_.LibraryNotSavedReason}));
   appendResult(catalogue_.text(Msg::LogResultsSeparator));
 }
 

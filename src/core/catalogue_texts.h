@@ -182,6 +182,7 @@ SL_TEXT(EjectiPodBeforeImport,
         "iPod on drive %s is not set to \"Manually manage songs and playlists\".\n\nYou MUST properly eject and "
         "disconnect the iPod before continue\n or iTunes may delete songs!")
 SL_TEXT(ImportCancelledByUserBeforeStart, "Import in iTunes cancelled by User.")
+SL_TEXT(iPodIsAFolder, "The iPod at %s is a folder, not a connected device: there is nothing to eject.")
 SL_TEXT(iPodEjected, "iPod successfully ejected.")
 SL_TEXT(iPodMountedReadOnly, "iPod on drive %s is mounted read-only, no player can update it: not necessary to eject it.")
 SL_TEXT(AutoUpdateDisabled, "iPod has \"Auto-update\" disabled, not necessary to eject it.")
@@ -430,6 +431,7 @@ SL_TEXT(ImportResultsHeading, "\niTunes import results:")
 SL_TEXT(ImportResultsSongsImported, "Songs imported in iTunes:      %d")
 SL_TEXT(ImportResultsPlaylistsCreated, "Playlists created:                    %d")
 SL_TEXT(ImportResultsPlaylistsUpdated, "Playlists updated:                   %d")
+SL_TEXT(ImportResultsLibraryNotSaved, "Library file for other players NOT written: %s")
 
 // iTunes connection and import (the main playlist's name is MainPlaylistStem and the start time)
 SL_TEXT(iTunesTooOld, "Your version of iTunes is to old, you need version 5.0 or higher.")
@@ -452,6 +454,12 @@ SL_TEXT(ImportCannotCreatePlaylist, "iTunes could not create the playlist \"%s\"
 SL_TEXT(ImportPlaylistSongNotFound, "Import in playlist \"%s\" failed. Song was copied, but not found.")
 SL_TEXT(ImportRefusedInPlaylist, "iTunes refuses importing the song in playlist %s.")
 SL_TEXT(ImportFinished, "Finished song importing in iTunes.")
+// The reason why the library cannot be used names the file and what the system or the store said.
+SL_TEXT(LibraryUnusable, "%s. The library was left as it is.")
+SL_TEXT(LibraryInUse,
+        "The music library is being changed by another synchronization or import. Please try again when it has "
+        "finished.")
+SL_TEXT(LibraryNotSaved, "The library's file for other players could not be written: %s")
 
 // Automatic synchronisation. Narrated lines with a count are SyncFound, the count and one of the
 // Sync...Found endings; the drive lines end with the drive letter and SyncDriveColon.

@@ -22,6 +22,8 @@ struct SongliftState {
   int ImportedSongCount = 0;
   int PlaylistsCreatedCount = 0;
   int PlaylistsUpdatedCount = 0;
+  // Why the last import's changes could not be written out for other players; empty when they were.
+  QString LibraryNotSavedReason;
 
   bool iPodSelected() const { return !iPodDrive.isEmpty() && iPodDrive != QLatin1String("0"); }
 };

@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 #include <QHash>
-#include <QSet>
+#include <optional>
 #include <utility>
 
 #include "core/catalogue.h"
@@ -15,32 +15,40 @@
 #include "itunes/libraryconnection.h"
 #include "platform/prompter.h"
 
-// The (name, size) pairs of one library playlist's tracks, read once and then extended by the tracks
-// appended since, so that asking for every member of a large playlist costs one walk, not one walk
-// per member. The answers are those of walking the playlist afresh, as the import only appends.
+// How often each (name, size) pair occurs among one library playlist's tracks, read once and then
+// extended by the tracks appended since, so that asking for every member of a large playlist costs
+// one walk, not one walk per member. The answers are those of walking the playlist afresh, as the
+// import only appends (a scope it undoes drops the contents).
 class LibraryImport::PlaylistContents {
  public:
   explicit PlaylistContents(LibraryPlaylistId playlist) : playlist_(playlist) {}
   LibraryPlaylistId playlist() const { return playlist_; }
 
-  bool contains(MusicLibrary& library, const QString& name, qint64 size) {
-    const int count = library.trackCount(playlist_);
-    if (count < indexed_) {
+  int count(MusicLibrary& library, const QString& name, qint64 size) {
+    const int tracks = library.trackCount(playlist_);
+    if (tracks < indexed_) {
       keys_.clear();
       indexed_ = 0;
     }
-    for (int index = indexed_ + 1; index <= count; ++index) {
+    for (int index = indexed_ + 1; index <= tracks; ++index) {
       const LibraryTrack track = library.trackAt(playlist_, index);
-      keys_.insert({track.name, track.size});
+      ++keys_[{track.name, track.size}];
       indexed_ = index;
     }
-    return keys_.contains({name, size});
+    return keys_.value({name, size});
+  }
+
+  // The import appended a track for this song itself: counted without reading it back, which would
+  // read the store again for every song of a long playlist.
+  void added(const QString& name, qint64 size) {
+    ++keys_[{name, size}];
+    ++indexed_;
   }
 
  private:
   LibraryPlaylistId playlist_;
   int indexed_ = 0;
-  QSet<std::pair<QString, qint64>> keys_;
+  QHash<std::pair<QString, qint64>, int> keys_;
 };
 
 QString PrefixedPlaylistName(const QString& prefix, const QString& name) {
@@ -70,8 +78,38 @@ MusicLibrary& LibraryImport::library() {
   return *library;
 }
 
+// The songs imported in one transaction of the library: large enough that an import of thousands of
+// songs is a handful of commits, small enough that a run killed part way has little to do again.
+constexpr int kSongsPerCommit = 500;
+
 void LibraryImport::ImportCopiedSongs() {
-  if (!open()) return;
+  const bool held = connection_.HoldForRun();
+  importCopiedSongs(held);
+  finishRun(held);
+}
+
+void LibraryImport::ImportForSync(bool songsToCopy) {
+  const bool held = connection_.HoldForRun();
+  importForSync(held, songsToCopy);
+  finishRun(held);
+}
+
+void LibraryImport::finishRun(bool held) {
+  // Other players read the library's file; they hear of this import's changes now, and the results
+  // say when they cannot.
+  if (connection_.library()) {
+    try {
+      connection_.library()->saveChanges();
+    } catch (const LibraryError& error) {
+      state_.LibraryNotSavedReason = QString::fromUtf8(error.what());
+      log_.AppendLog(catalogue_.format(Msg::LibraryNotSaved, {state_.LibraryNotSavedReason}));
+    }
+  }
+  if (held) connection_.EndRun();
+}
+
+void LibraryImport::importCopiedSongs(bool held) {
+  if (!open(held)) return;
   if (!prepareMainPlaylist()) return;
   // A cancelled song loop leaves ImportCancelRequested set: no playlists, no closing message.
   if (importSongs(Variant::CopiedSongs) == LoopEnd::Cancelled) return;
@@ -86,8 +124,8 @@ void LibraryImport::ImportCopiedSongs() {
                         MessageIcon::Information);
 }
 
-void LibraryImport::ImportForSync(bool songsToCopy) {
-  if (!open()) return;
+void LibraryImport::importForSync(bool held, bool songsToCopy) {
+  if (!open(held)) return;
   if (songsToCopy) {
     if (!prepareMainPlaylist()) return;
     if (importSongs(Variant::Sync) == LoopEnd::Cancelled) return;
@@ -101,18 +139,23 @@ void LibraryImport::ImportForSync(bool songsToCopy) {
   if (songsToCopy) log_.AddSyncMessage(QStringLiteral(" ") + catalogue_.text(Msg::ImportFinished));
 }
 
-bool LibraryImport::open() {
+bool LibraryImport::open(bool held) {
   state_.ImportedSongCount = 0;
   state_.PlaylistsCreatedCount = 0;
   state_.PlaylistsUpdatedCount = 0;
+  state_.LibraryNotSavedReason.clear();
   quitRequested_ = false;
   hasCurrentPlaylist_ = false;
   contents_.reset();
   prefix_ = settings_.PlaylistPrefix;
 
+  // Another run changing the library: the user has been told, and nothing is imported twice.
+  if (!held) return false;
   if (!MakeiPodSafe(state_.iPodDrive, volumes_, catalogue_, log_, prompter_)) return false;
 
   bool reached = connection_.Connect();
+  // A library that cannot be used as it stands has been reported with its reason already.
+  if (!reached && connection_.lastFailure() == LibraryFailure::Unusable) return false;
   QString version;
   if (reached) {
     try {
@@ -142,7 +185,10 @@ bool LibraryImport::prepareMainPlaylist() {
       // Seen below: the playlist cannot be found.
     }
   }
-  if (FindUserPlaylist(name)) return true;
+  if (FindUserPlaylist(name)) {
+    mainPlaylist_ = currentPlaylist_;
+    return true;
+  }
   const QString text = catalogue_.format(Msg::CannotCreateMainPlaylist, {name});
   log_.AppendLog(text);
   prompter_.showMessage(text, catalogue_.text(Msg::CaptioniTunesImport), MessageIcon::Error);
@@ -160,8 +206,32 @@ LibraryImport::LoopEnd LibraryImport::importSongs(Variant variant) {
   progress_ = 0;
   view_.setProgressValue(progress_);
 
+  // Songs go to the library in batches, each song in a scope of its own inside its batch: a failing
+  // song takes back only its own changes, and a killed run loses whole songs, never a part of one.
+  std::optional<LibraryChangeScope> batch;
+  QList<int> inBatch;
+  const auto commitBatch = [&] {
+    if (!batch) return;
+    try {
+      batch->commit();
+    } catch (const LibraryError&) {
+      // None of the batch's songs reached the library, however far each of them got.
+      for (int index : inBatch) {
+        TSingleSongInfo& song = state_.iPodSongs[index];
+        song.Imported = false;
+        --state_.ImportedSongCount;
+        songFailedInLibrary(song, catalogue_.text(Msg::ImportCannotSetUserData));
+        song.iTunesLocation.clear();
+      }
+      contents_.reset();
+    }
+    batch.reset();
+    inBatch.clear();
+  };
+
   for (int index = 0; index < state_.iPodSongs.size(); ++index) {
     if (cancelRequested()) {
+      commitBatch();
       if (variant == Variant::CopiedSongs) setCancelCaption(variant, false);
       return LoopEnd::Cancelled;
     }
@@ -169,32 +239,54 @@ LibraryImport::LoopEnd LibraryImport::importSongs(Variant variant) {
     if (!song.Copied || song.Imported) continue;
     view_.setProgressValue(++progress_);
     if (view_.pumpMessages()) quitRequested_ = true;
-    importSong(index);
+    if (!batch) {
+      try {
+        batch.emplace(library());
+      } catch (const LibraryError&) {
+        // The song below meets the same failure and reports it.
+      }
+    }
+    if (importSong(index)) inBatch.append(index);
+    if (inBatch.size() >= kSongsPerCommit) commitBatch();
   }
+  commitBatch();
   return LoopEnd::Done;
 }
 
-void LibraryImport::importSong(int index) {
+bool LibraryImport::importSong(int index) {
   TSingleSongInfo& song = state_.iPodSongs[index];
   if (!QFileInfo(song.PCFile).isFile()) {
     songFailedOnPC(song, catalogue_.text(Msg::ImportSongNotFound));
-    return;
+    return false;
   }
+  std::optional<LibraryChangeScope> scope;
   try {
-    if (!AddFileToPlaylist(song.PCFile)) {
+    scope.emplace(library());
+    // The main playlist holds each song once: a song imported again (copied a second time, or after
+    // a new scan) goes to the library alone, for its data.
+    const bool listed = countInPlaylist(mainPlaylist_, song) > 0;
+    if (!addFile(listed ? library().libraryPlaylist() : mainPlaylist_, song.PCFile)) {
+      scope.reset();
+      contents_.reset();
       songFailedOnPC(song, catalogue_.text(Msg::ImportTrackCollectionUnvalid));
-      return;
+      return false;
     }
+    if (!listed) noteAdded(mainPlaylist_, song);
   } catch (const LibraryError&) {
+    scope.reset();
+    contents_.reset();
     songFailedOnPC(song, catalogue_.text(Msg::ImportRefused));
-    return;
+    return false;
   }
   const LibraryTrackId track = addedTrack_;
+  QString location;
   try {
-    song.iTunesLocation = library().trackLocation(track);
+    location = library().trackLocation(track);
   } catch (const LibraryError&) {
+    scope.reset();
+    contents_.reset();
     songFailedOnPC(song, catalogue_.text(Msg::ImportNoLocation));
-    return;
+    return false;
   }
   try {
     MusicLibrary& target = library();
@@ -205,13 +297,21 @@ void LibraryImport::importSong(int index) {
       if (!when.isValid()) throw LibraryError("The last-played date cannot be read.");
       target.setPlayedDate(track, when);
     }
+    // The track and its user data land together: a library with transactions takes back the track
+    // when its data cannot follow, so no track is ever left without them.
+    scope->commit();
   } catch (const LibraryError&) {
-    // The track is in the library already, but without the song's data it does not count.
+    scope.reset();
+    contents_.reset();
+    song.iTunesLocation = location;
     songFailedInLibrary(song, catalogue_.text(Msg::ImportCannotSetUserData));
-    return;
+    song.iTunesLocation.clear();
+    return false;
   }
+  song.iTunesLocation = location;
   song.Imported = true;
   ++state_.ImportedSongCount;
+  return true;
 }
 
 LibraryImport::LoopEnd LibraryImport::importPlaylists(Variant variant) {
@@ -254,6 +354,7 @@ LibraryImport::LoopEnd LibraryImport::importPlaylist(Variant variant, int playli
   progress_ = 0;
   view_.setProgressValue(progress_);
   connection_.Wait(connection_.pauses().beforePlaylistMs);
+  const LibraryPlaylistId target = currentPlaylist_;
   qint64 toHandle = 0;
   for (const TPlaylistItemInfo& item : entry.Items) {
     const bool known = item.SongIndex >= 0 && item.SongIndex < state_.iPodSongs.size();
@@ -261,20 +362,48 @@ LibraryImport::LoopEnd LibraryImport::importPlaylist(Variant variant, int playli
   }
   view_.setProgressRange(0, toHandle);
 
+  // The playlist's new members reach the library together; a member that fails takes back only
+  // itself, and whatever ends the loop keeps what was added.
+  std::optional<LibraryChangeScope> scope;
+  try {
+    scope.emplace(library());
+  } catch (const LibraryError&) {
+    // Each member is then its own change, as in a library without transactions.
+  }
+  const auto keepMembers = [&] {
+    if (!scope) return;
+    try {
+      scope->commit();
+    } catch (const LibraryError& error) {
+      contents_.reset();
+      log_.AppendLog(QString::fromUtf8(error.what()));
+    }
+    scope.reset();
+  };
+
+  // After the import the library's playlist holds each member as many times as the iPod's does,
+  // never more, whatever earlier imports put there; entries the user added stay.
+  QHash<int, int> occurrences;
   bool countedAsUpdated = false;
   for (const TPlaylistItemInfo& item : entry.Items) {
-    if (cancelRequested()) return LoopEnd::Cancelled;
+    if (cancelRequested()) {
+      keepMembers();
+      return LoopEnd::Cancelled;
+    }
     // A member that names no song of the table has no file to add.
     if (item.SongIndex < 0 || item.SongIndex >= state_.iPodSongs.size()) continue;
     const TSingleSongInfo& song = state_.iPodSongs[item.SongIndex];
+    const int wanted = ++occurrences[item.SongIndex];
     if (variant == Variant::CopiedSongs) {
       if (!song.Copied) continue;
     } else {
       if (song.iTunesLocation.isEmpty()) continue;
+    }
+    if (!song.iTunesLocation.isEmpty()) {
       try {
-        if (IsSongInPlaylist(song)) continue;
+        if (countInPlaylist(target, song) >= wanted) continue;
       } catch (const LibraryError&) {
-        // Not knowing whether the song is there, adding it could list it twice.
+        // Not knowing whether the song is there, adding it could list it once too often.
         songFailedInLibrary(song, catalogue_.format(Msg::ImportRefusedInPlaylist, {entry.Name}));
         continue;
       }
@@ -287,18 +416,21 @@ LibraryImport::LoopEnd LibraryImport::importPlaylist(Variant variant, int playli
     }
     bool added = false;
     try {
-      added = AddFileToPlaylist(song.iTunesLocation);
+      added = addFile(target, song.iTunesLocation);
     } catch (const LibraryError&) {
     }
     if (!added) {
+      contents_.reset();
       songFailedInLibrary(song, catalogue_.format(Msg::ImportRefusedInPlaylist, {entry.Name}));
       continue;
     }
+    noteAdded(target, song);
     if (variant == Variant::Sync && existed && !countedAsUpdated) {
       ++state_.PlaylistsUpdatedCount;
       countedAsUpdated = true;
     }
   }
+  keepMembers();
   return LoopEnd::Done;
 }
 
@@ -323,7 +455,11 @@ bool LibraryImport::FindUserPlaylist(const QString& name) {
 
 bool LibraryImport::AddFileToPlaylist(const QString& path) {
   if (!hasCurrentPlaylist_) throw LibraryError("No playlist to add to.");
-  const std::unique_ptr<LibraryAddStatus> status = library().addFile(currentPlaylist_, path);
+  return addFile(currentPlaylist_, path);
+}
+
+bool LibraryImport::addFile(LibraryPlaylistId playlist, const QString& path) {
+  const std::unique_ptr<LibraryAddStatus> status = library().addFile(playlist, path);
   if (!status) throw LibraryError("The library gave no answer to adding a file.");
   while (status->inProgress()) {
     if (view_.pumpMessages()) quitRequested_ = true;
@@ -339,9 +475,16 @@ bool LibraryImport::AddFileToPlaylist(const QString& path) {
 
 bool LibraryImport::IsSongInPlaylist(const TSingleSongInfo& song) {
   if (!hasCurrentPlaylist_) return false;
-  if (!contents_ || contents_->playlist() != currentPlaylist_)
-    contents_ = std::make_unique<PlaylistContents>(currentPlaylist_);
-  return contents_->contains(library(), song.Title, song.Size);
+  return countInPlaylist(currentPlaylist_, song) > 0;
+}
+
+void LibraryImport::noteAdded(LibraryPlaylistId playlist, const TSingleSongInfo& song) {
+  if (contents_ && contents_->playlist() == playlist) contents_->added(song.Title, song.Size);
+}
+
+int LibraryImport::countInPlaylist(LibraryPlaylistId playlist, const TSingleSongInfo& song) {
+  if (!contents_ || contents_->playlist() != playlist) contents_ = std::make_unique<PlaylistContents>(playlist);
+  return contents_->count(library(), song.Title, song.Size);
 }
 
 bool LibraryImport::cancelRequested() {

@@ -76,12 +76,25 @@ class LibraryImport {
   enum class Variant { CopiedSongs, Sync };
   enum class LoopEnd { Done, Cancelled };
 
-  // The shared opening: counters, the eject question, connecting. False when the import ends.
-  bool open();
+  void importCopiedSongs(bool held);
+  void importForSync(bool held, bool songsToCopy);
+  // The end of every import: the library writes out what changed for other players (a failure is
+  // logged and kept for the results), and the run lets the library go to other runs.
+  void finishRun(bool held);
+  // The shared opening: counters, the run's hold on the library (held), the eject question,
+  // connecting. False when the import ends.
+  bool open(bool held);
   // Finds or creates the main playlist; false (after telling the user) when the import ends.
   bool prepareMainPlaylist();
   LoopEnd importSongs(Variant variant);
-  void importSong(int index);
+  // True when the song was imported with its user data.
+  bool importSong(int index);
+  // Adds the file to playlist as AddFileToPlaylist does.
+  bool addFile(LibraryPlaylistId playlist, const QString& path);
+  // How many tracks of playlist have the song's Title and Size.
+  int countInPlaylist(LibraryPlaylistId playlist, const TSingleSongInfo& song);
+  // Counts a track the import appended to playlist for the song.
+  void noteAdded(LibraryPlaylistId playlist, const TSingleSongInfo& song);
   LoopEnd importPlaylists(Variant variant);
   LoopEnd importPlaylist(Variant variant, int playlistIndex);
   // Asks whether to cancel when the flag is set (or quits at once when the application closes);
@@ -107,6 +120,7 @@ class LibraryImport {
 
   QString prefix_;
   LibraryPlaylistId currentPlaylist_ = 0;
+  LibraryPlaylistId mainPlaylist_ = 0;
   bool hasCurrentPlaylist_ = false;
   LibraryTrackId addedTrack_ = 0;
   std::unique_ptr<PlaylistContents> contents_;

@@ -2,10 +2,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <chrono>
 
 #include "itunes/localmirror.h"
 #include "itunes/localstore.h"
 #include "itunes/localtagreader.h"
+#include "platform/filelock.h"
 
 namespace {
 
@@ -27,6 +29,10 @@ void makeFolder(const QString& folder) {
     fail(QStringLiteral("The library folder \"%1\" cannot be created or written to")
              .arg(QDir::toNativeSeparators(folder)));
   }
+}
+
+QString libraryFolderBelow(const QString& musicFolder) {
+  return QDir::cleanPath(QDir(musicFolder).absoluteFilePath(QString::fromLatin1(kLocalLibraryFolderName)));
 }
 
 LibraryTrack libraryTrackOf(const StoredTrack& stored) {
@@ -63,14 +69,19 @@ QString trackTimeText(qint64 milliseconds) {
 
 LocalLibrary::LocalLibrary(const QString& musicFolder) {
   if (musicFolder.isEmpty()) fail(QStringLiteral("The system names no music folder for the library"));
-  libraryFolder_ = QDir::cleanPath(QDir(musicFolder).absoluteFilePath(QString::fromLatin1(kLocalLibraryFolderName)));
+  libraryFolder_ = libraryFolderBelow(musicFolder);
   mediaFolder_ = libraryFolder_ + QStringLiteral("/Music");
   makeFolder(libraryFolder_);
   makeFolder(mediaFolder_);
   store_ = std::make_unique<LocalStore>(storePath());
-  // The discovery of the media folder reads the mirror, so a new library gets one at once.
+  // The discovery of the media folder reads the mirror, so a new library gets one at once. One that
+  // cannot be written now (a full disk) is written with the next batch.
   if (!QFileInfo::exists(mirrorPath())) {
-    writeMirror();
+    try {
+      writeMirror();
+    } catch (const LibraryError&) {
+      changed();
+    }
   } else if (store_->mirroredChangeCount() != store_->changeCount()) {
     // A process died between a change and the mirror; this batch's mirror catches up.
     changed();
@@ -226,6 +237,52 @@ void LocalLibrary::setPlayedDate(LibraryTrackId track, const QDateTime& when) {
   if (!when.isValid()) fail(QStringLiteral("A last-played date must be a valid date"));
   if (!store_->setPlayedDate(track, when)) fail(QStringLiteral("The library has no track %1").arg(track));
   changed();
+}
+
+void LocalLibrary::forgetReads() {
+  members_.clear();
+  block_.clear();
+  membersVersion_ = -1;
+}
+
+void LocalLibrary::beginChanges() { store_->beginChanges(); }
+
+void LocalLibrary::endChanges(bool keep) {
+  try {
+    store_->endChanges(keep);
+  } catch (const LibraryError&) {
+    forgetReads();
+    throw;
+  }
+  if (!keep) forgetReads();
+}
+
+void LocalLibrary::saveChanges() {
+  if (changed_) writeMirror();
+}
+
+namespace {
+
+class LocalLibraryLock : public LibraryRunLock {
+ public:
+  explicit LocalLibraryLock(const QString& path) : lock_(path) {}
+  bool take() { return lock_.lock(std::chrono::milliseconds(0)); }
+
+ private:
+  FileLock lock_;
+};
+
+}  // namespace
+
+LibraryLocker localLibraryLocker(const QString& musicFolder) {
+  return [musicFolder]() -> std::unique_ptr<LibraryRunLock> {
+    if (musicFolder.isEmpty()) fail(QStringLiteral("The system names no music folder for the library"));
+    const QString folder = libraryFolderBelow(musicFolder);
+    makeFolder(folder);
+    auto lock = std::make_unique<LocalLibraryLock>(folder + QStringLiteral("/library.lock"));
+    if (!lock->take()) return nullptr;
+    return lock;
+  };
 }
 
 LibraryOpener localLibraryOpener(const QString& musicFolder) {

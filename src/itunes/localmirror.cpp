@@ -207,8 +207,9 @@ void writeLibraryMirror(LocalStore& store, const QString& path, const QString& m
     changes = store.changeCount();
     bytes = buildLibraryMirror(store, mediaFolder);
   }
-  if (!replaceFileAtomically(path, bytes)) {
-    throw LibraryError(QStringLiteral("The library file \"%1\" cannot be written").arg(path).toStdString());
+  QString reason;
+  if (!replaceFileAtomically(path, bytes, &reason)) {
+    throw LibraryError(QStringLiteral("The library file \"%1\" cannot be written: %2").arg(path, reason));
   }
   store.setMirroredChangeCount(changes);
 }

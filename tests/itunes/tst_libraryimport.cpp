@@ -325,9 +325,11 @@ class TestLibraryImport : public QObject {
   void prefixRule_data();
   void prefixRule();
   void secondImportAddsToTheSameMainPlaylist();
+  void importingAgainKeepsPlaylistsAsTheiPodHoldsThem_data();
+  void importingAgainKeepsPlaylistsAsTheiPodHoldsThem();
   void playlistsThatAreNotPlainAreNotReused_data();
   void playlistsThatAreNotPlainAreNotReused();
-  void syncImportAddsEachSongOnce();
+  void syncImportAddsEachSongAsOftenAsTheiPod();
   void cancelInTheSongLoop_data();
   void cancelInTheSongLoop();
   void cancelInThePlaylistLoop_data();
@@ -343,6 +345,7 @@ class TestLibraryImport : public QObject {
   void unreachableLibrary_data();
   void unreachableLibrary();
   void busyLibraryIsWaitedFor();
+  void aMirrorThatCannotBeWrittenIsReported();
   void ejectCancelledImportsNothing();
 };
 
@@ -450,10 +453,12 @@ void TestLibraryImport::prefixRule() {
   QCOMPARE(f.userPlaylist(playlist), (QStringList{QStringLiteral("Song 2"), QStringLiteral("Song 1")}));
   QVERIFY(f.view.statusTexts.contains(importingPlaylist(playlist)));
 
-  // A sync import with nothing to copy uses the same blank for the playlists alone.
+  // A sync import with nothing to copy uses the same blank for the playlists alone; the iPod now
+  // holds song 1 twice in the playlist, and so does the library.
   f.harness.state.iPodPlaylists[1].Items.append({1, 0});
   f.import->ImportForSync(false);
-  QCOMPARE(f.userPlaylist(playlist), (QStringList{QStringLiteral("Song 2"), QStringLiteral("Song 1")}));
+  QCOMPARE(f.userPlaylist(playlist),
+           (QStringList{QStringLiteral("Song 2"), QStringLiteral("Song 1"), QStringLiteral("Song 1")}));
   QCOMPARE(f.playlistsNamed(playlist), 1);
   QCOMPARE(f.harness.state.PlaylistsCreatedCount, 0);
 }
@@ -479,8 +484,61 @@ void TestLibraryImport::secondImportAddsToTheSameMainPlaylist() {
   QCOMPARE(f.userPlaylist(ImportFixture::kMainPlaylist),
            (QStringList{QStringLiteral("Song 1"), QStringLiteral("Song 2"), QStringLiteral("Song 3")}));
   QCOMPARE(f.playlistsNamed(QStringLiteral("Mix")), 1);
-  // The copy variant adds every copied member again; it does not look for them in the playlist.
-  QCOMPARE(f.userPlaylist(QStringLiteral("Mix"))->size(), 5);
+  // The members the first import added are not added again.
+  QCOMPARE(f.userPlaylist(QStringLiteral("Mix")),
+           (QStringList{QStringLiteral("Song 1"), QStringLiteral("Song 2"), QStringLiteral("Song 3")}));
+}
+
+void TestLibraryImport::importingAgainKeepsPlaylistsAsTheiPodHoldsThem_data() {
+  QTest::addColumn<bool>("sync");
+  QTest::newRow("copy and import, twice") << false;
+  QTest::newRow("synchronised twice") << true;
+}
+
+void TestLibraryImport::importingAgainKeepsPlaylistsAsTheiPodHoldsThem() {
+  QFETCH(bool, sync);
+  const QString road = QStringLiteral("Road Trip");
+  const QString best = QStringLiteral("Best of Glasswing");
+  ImportFixture f({{80, 2, {}}, {}, {}}, {{road, {1, 2, 3, 1}}, {best, {2, 3}}});
+  // The user filled "Best of Glasswing" by hand with a song the iPod does not have, and song 2.
+  const QString own = f.dir.filePath(QStringLiteral("own.mp3"));
+  AudioTags tags;
+  tags.title = QStringLiteral("My own");
+  QVERIFY(writeTaggedAudioFile(own, tags, 700) > 0);
+  addBeforehand(f.musicFolder, own, 0, 0, {}, best);
+  {
+    LocalLibrary library(f.musicFolder);
+    const LibraryPlaylistId existing = library.librarySourcePlaylists().back().id;
+    QCOMPARE(library.addFile(existing, f.copyOf(2))->tracks().size(), 1);
+  }
+  f.copied({1, 2, 3});
+  f.checkPlaylists({road, best});
+  const QStringList songs = {QStringLiteral("Song 1"), QStringLiteral("Song 2"), QStringLiteral("Song 3")};
+  const QStringList roadTrip = songs + QStringList{QStringLiteral("Song 1")};
+  const QStringList bestOf = {QStringLiteral("My own"), QStringLiteral("Song 2"), QStringLiteral("Song 3")};
+  for (int pass = 1; pass <= 2; ++pass) {
+    if (sync) {
+      f.import->ImportForSync(pass == 1);
+    } else {
+      // A new scan finds the copies already in place and imports them again.
+      if (pass == 2) {
+        for (int i : {1, 2, 3}) {
+          f.song(i).Imported = false;
+          f.song(i).iTunesLocation.clear();
+        }
+      }
+      f.import->ImportCopiedSongs();
+    }
+    QCOMPARE(f.userPlaylist(road), roadTrip);
+    QCOMPARE(f.userPlaylist(best), bestOf);
+    QCOMPARE(f.userPlaylist(ImportFixture::kMainPlaylist), songs);
+    QCOMPARE(f.playlistsNamed(road), 1);
+    QCOMPARE(f.playlistsNamed(best), 1);
+    LocalLibrary& library = f.reopened();
+    QCOMPARE(library.trackCount(library.libraryPlaylist()), 4);
+    QCOMPARE(f.storedTrackOf(1).rating, 80);
+    QCOMPARE(f.storedTrackOf(1).playCount, 2);
+  }
 }
 
 void TestLibraryImport::playlistsThatAreNotPlainAreNotReused_data() {
@@ -529,7 +587,7 @@ void TestLibraryImport::playlistsThatAreNotPlainAreNotReused() {
   QVERIFY(filled);
 }
 
-void TestLibraryImport::syncImportAddsEachSongOnce() {
+void TestLibraryImport::syncImportAddsEachSongAsOftenAsTheiPod() {
   ImportFixture f({{}, {}, {}}, {{QStringLiteral("Road"), {1, 2, 2, 3}}, {QStringLiteral("Quiet"), {3}}});
   // The library holds "Road" with song 1 already.
   addBeforehand(f.musicFolder, f.copyOf(1), 0, 0, {}, QStringLiteral("Road"));
@@ -545,10 +603,13 @@ void TestLibraryImport::syncImportAddsEachSongOnce() {
   QCOMPARE(f.harness.state.PlaylistsCreatedCount, 1);
   QCOMPARE(f.harness.state.PlaylistsUpdatedCount, 1);
   for (const TPlaylistInfo& playlist : f.harness.state.iPodPlaylists) QCOMPARE(playlist.ToCopy, !playlist.IsMaster);
-  const QStringList road = {QStringLiteral("Song 1"), QStringLiteral("Song 2"), QStringLiteral("Song 3")};
+  // Song 1 was there already; song 2, twice on the iPod, is there twice.
+  const QStringList road = {QStringLiteral("Song 1"), QStringLiteral("Song 2"), QStringLiteral("Song 2"),
+                            QStringLiteral("Song 3")};
+  const QStringList songs = {QStringLiteral("Song 1"), QStringLiteral("Song 2"), QStringLiteral("Song 3")};
   QCOMPARE(f.userPlaylist(QStringLiteral("Road")), road);
   QCOMPARE(f.userPlaylist(QStringLiteral("Quiet")), QStringList{QStringLiteral("Song 3")});
-  QCOMPARE(f.userPlaylist(ImportFixture::kMainPlaylist), road);
+  QCOMPARE(f.userPlaylist(ImportFixture::kMainPlaylist), songs);
 
   // The next synchronisation finds nothing to copy: no main playlist step, nothing added twice.
   f.harness.log->clearSyncMessages();
@@ -560,7 +621,7 @@ void TestLibraryImport::syncImportAddsEachSongOnce() {
   QCOMPARE(f.harness.state.PlaylistsUpdatedCount, 0);
   QCOMPARE(f.userPlaylist(QStringLiteral("Road")), road);
   QCOMPARE(f.userPlaylist(QStringLiteral("Quiet")), QStringList{QStringLiteral("Song 3")});
-  QCOMPARE(f.userPlaylist(ImportFixture::kMainPlaylist), road);
+  QCOMPARE(f.userPlaylist(ImportFixture::kMainPlaylist), songs);
 }
 
 void TestLibraryImport::cancelInTheSongLoop_data() {
@@ -718,8 +779,7 @@ void TestLibraryImport::failingSongs_data() {
   QTest::newRow("location refused") << SongFault::LocationRefused
                                     << QStringLiteral("iTunes can't give the location for the song.") << gone << false;
   QTest::newRow("user data refused") << SongFault::UserDataRefused
-                                     << QStringLiteral("iTunes can't update the song information.") << QString()
-                                     << false;
+                                     << QStringLiteral("iTunes can't update the song information.") << gone << false;
   QTest::newRow("refused in the playlist") << SongFault::RefusedInPlaylist << QString() << refusedInMix << true;
   QTest::newRow("gone before the playlist") << SongFault::GoneBeforePlaylist << QString() << gone << true;
 }
@@ -775,9 +835,12 @@ void TestLibraryImport::failingSongs() {
 
   const TSingleSongInfo& two = f.song(2);
   QStringList expected{kAutoUpdateDisabled, kStarted};
-  if (fault == SongFault::UserDataRefused)
-    expected << failureInLibrary(two, songReason);
-  else if (!songReason.isEmpty())
+  if (fault == SongFault::UserDataRefused) {
+    // The line names the track the library had made for it, which is gone again.
+    TSingleSongInfo named = two;
+    named.iTunesLocation = QFileInfo(copy).canonicalFilePath();
+    expected << failureInLibrary(named, songReason);
+  } else if (!songReason.isEmpty())
     expected << failureOnPC(two, songReason);
   if (!playlistReason.isEmpty()) expected << failureInLibrary(two, playlistReason);
   QCOMPARE(f.newLogLines(), expected);
@@ -787,6 +850,12 @@ void TestLibraryImport::failingSongs() {
   QCOMPARE(f.harness.state.ImportedSongCount, imported ? 3 : 2);
   QCOMPARE(f.messages(), QStringList{kFinished});
   QCOMPARE(f.userPlaylist(QStringLiteral("Mix"))->size(), playlistReason.isEmpty() ? 3 : 2);
+  // No track is ever left without its user data: one whose data could not follow was taken back.
+  if (fault == SongFault::UserDataRefused) {
+    QCOMPARE(f.storedTrackOf(2).id, LibraryTrackId(0));
+    LocalLibrary& library = f.reopened();
+    QCOMPARE(library.trackCount(library.libraryPlaylist()), 2);
+  }
 }
 
 void TestLibraryImport::failingPlaylists_data() {
@@ -911,6 +980,31 @@ void TestLibraryImport::busyLibraryIsWaitedFor() {
   // Every add was asked four times: three busy answers, then done.
   QCOMPARE(f.faults->adds, 4);
   QCOMPARE(f.faults->polls, 16);
+}
+
+void TestLibraryImport::aMirrorThatCannotBeWrittenIsReported() {
+  ImportFixture f({{}, {}}, {{QStringLiteral("Mix"), {1, 2}}});
+  const QString mirror = f.reopened().mirrorPath();
+  // Something the library cannot replace stands where its file for other players belongs.
+  QVERIFY(QFile::remove(mirror));
+  QVERIFY(QDir().mkpath(mirror + QStringLiteral("/in the way")));
+  f.copied({1, 2});
+  f.checkPlaylists({QStringLiteral("Mix")});
+  f.import->ImportCopiedSongs();
+  QCOMPARE(f.harness.state.ImportedSongCount, 2);
+  const QString reason = f.harness.state.LibraryNotSavedReason;
+  QVERIFY2(reason.startsWith(QStringLiteral("The library file \"") + mirror + QStringLiteral("\" cannot be written: ")),
+           qPrintable(reason));
+  QCOMPARE(f.newLogLines(),
+           (QStringList{kAutoUpdateDisabled, kStarted,
+                        QStringLiteral("The library's file for other players could not be written: ") + reason}));
+
+  // The next import that can write it catches up with everything.
+  QVERIFY(QDir(mirror).removeRecursively());
+  f.copied({});
+  f.import->ImportCopiedSongs();
+  QVERIFY(f.harness.state.LibraryNotSavedReason.isEmpty());
+  QVERIFY(!mirrorTrackNamed(mirror, QStringLiteral("Song 2")).isEmpty());
 }
 
 void TestLibraryImport::ejectCancelledImportsNothing() {

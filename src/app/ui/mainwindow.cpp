@@ -60,9 +60,9 @@ MainWindow::MainWindow(AppContext& app, Prompter& prompter, const VolumeLister* 
   manualPage_->setObjectName(QStringLiteral("ManualPage"));
   ElTabSheet_Manually->layout()->setContentsMargins(0, 0, 0, 0);
   ElTabSheet_Manually->layout()->addWidget(manualPage_);
-  library_ =
-      std::make_unique<LibraryConnection>(localLibraryOpener(GetMyMusicFolder()), app_.catalogue, app_.log, prompter_,
-                                          manualPage_->runView(), LibraryPauses::forImmediateLibrary());
+  library_ = std::make_unique<LibraryConnection>(
+      localLibraryOpener(GetMyMusicFolder()), app_.catalogue, app_.log, prompter_, manualPage_->runView(),
+      LibraryPauses::forImmediateLibrary(), localLibraryLocker(GetMyMusicFolder()));
   copyCommand_ = new CopyCommand(
       app_, prompter_, *manualPage_, [this](const QString& text) { StatusPanel_FreeSpace->setText(text); },
       [this] { ElPageControl_Main->setCurrentWidget(ElTabSheet_Log); }, this, library_.get(), volumes);
