@@ -9,6 +9,7 @@
 #include "browser/displaystate.h"
 #include "browser/songgridmodel.h"
 #include "browser/statustotals.h"
+#include "cli/interruption.h"
 #include "cli/progressline.h"
 #include "cli/streamprompter.h"
 #include "copy/copyrun.h"
@@ -150,10 +151,15 @@ int runCopyCommand(AppContext& app, const CopyOptions& options, const VolumeList
     resultPending = true;
   };
   grid.FillSongGrid(false);
-  CopyRun run(state, app.catalogue, app.log, prompter, view, grid, totals, display, naming, hooks);
+  // From here on Ctrl+C and SIGTERM cancel the run: the file being copied is finished or removed,
+  // and the results are printed before the program ends.
+  Interruption interruption;
+  InterruptibleRunView runView;
+  CopyRun run(state, app.catalogue, app.log, prompter, runView, grid, totals, display, naming, hooks);
   run.RunCopy();
   progress.finish();
   QObject::disconnect(echo);
+  if (Interruption::signal() != 0) return Interruption::exitCode();
 
   for (const TSingleSongInfo& song : state.iPodSongs)
     if (song.ToCopy && !song.Copied) return kCopyIncomplete;
