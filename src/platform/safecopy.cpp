@@ -10,36 +10,14 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/filedescriptor.h"
+
 namespace {
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  void reset(int fd) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-  // Closes now, so that a late write error (network file systems report them here) is seen.
-  int close() {
-    const int result = ::close(fd_);
-    fd_ = -1;
-    return result == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
 
 // The hidden file the bytes are written to; removed on every way out unless kept.
 struct TemporaryFile {
   QByteArray path;
-  Descriptor fd;
+  FileDescriptor fd;
   ~TemporaryFile() {
     fd.reset(-1);
     if (!path.isEmpty()) ::unlink(path.constData());
@@ -116,7 +94,7 @@ bool refusesNoReplaceRename(int error) { return error == EINVAL || error == ENOS
 
 void syncFolder(const QByteArray& folder) {
   // The new name is durable only once the folder is; a folder that cannot be synced still holds it.
-  Descriptor dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  FileDescriptor dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() >= 0) ::fsync(dir.get());
 }
 
@@ -152,7 +130,7 @@ SafeCopyResult copyFileSafely(const QString& source, const QString& target, cons
   struct stat existing;
   if (::lstat(targetPath.constData(), &existing) == 0) return ended(SafeCopyStatus::TargetExists);
 
-  Descriptor in(::open(sourcePath.constData(), O_RDONLY | O_CLOEXEC));
+  FileDescriptor in(::open(sourcePath.constData(), O_RDONLY | O_CLOEXEC));
   if (in.get() < 0) return failed(errno);
   struct stat sourceInfo;
   if (::fstat(in.get(), &sourceInfo) != 0) return failed(errno);
