@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
       return kExitUsage;
     }
     StreamPrompter prompter(err);
-    AppContext context(info, prompter);
+    AppContext context(info, prompter, AppContext::OldLogLines::Skip);
     LinuxVolumeLister volumes;
     const int exitCode = runCopyCommand(context, *options, volumes, out, err);
     if (context.log.LogNotSaved()) context.log.SaveLogReporting(prompter);
@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
       return kExitUsage;
     }
     TerminalPrompter prompter(err);
-    AppContext context(info, prompter);
+    AppContext context(info, prompter, AppContext::OldLogLines::Skip);
     LinuxVolumeLister volumes;
     const QString myMusic = GetMyMusicFolder();
     const int exitCode = runSyncCommand(
@@ -120,8 +120,8 @@ int main(int argc, char** argv) {
   }
   // The log is the window's log: a dump appears in it like any scan.
   QDir().mkpath(info.settingsFolder);
+  // Only added to: the old lines are the window's to show.
   Log log(catalogue, info.logFile);
-  log.loadFromFile();
   SongliftState state;
   QFile output;
   // Written straight to the descriptor, so that a failed write (a full disk, a closed pipe) is seen

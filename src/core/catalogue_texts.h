@@ -499,6 +499,12 @@ SL_TEXT(ReportNoDeviceFolder, "iPod has no device folder.")
 SL_TEXT(ReportNoiTunesFolder, "iPod has no iTunes folder.")
 SL_TEXT(ReportListingFolder, "DIR: ")
 SL_TEXT(ReportFileUnreadable, "The file %s could not be read!")
+// What the report leaves out on purpose, and why; the lines go into the log packed with it.
+SL_TEXT(ReportLeftOutLink, "Left out of the report: %s is a symbolic link, which may lead off the iPod.")
+SL_TEXT(ReportLeftOutNotPlainFile, "Left out of the report: %s is not a plain file.")
+SL_TEXT(ReportLeftOutTooLarge, "Left out of the report: %s is larger than %d MB.")
+SL_TEXT(ReportCancelled, "The error report was cancelled.")
+SL_TEXT(ButtonCancelErrorReport, "Cancel Error Report")
 // The crash reporter: what happened, in the log and in its question whether to send the report
 SL_TEXT(LogUnexpectedError, "%s Unexpected error: %s")
 SL_TEXT(CrashQuestion,
@@ -529,6 +535,10 @@ SL_TEXT(UpdateDownloadFailed, "The file %s could not be downloaded (%s).")
 SL_TEXT(UpdateWrongSize, "The downloaded file %s does not have the size the update information gives.")
 SL_TEXT(UpdateWrongChecksum, "The downloaded file %s does not match its checksums.")
 SL_TEXT(UpdateNoTemporaryFolder, "No temporary folder for the download could be made.")
+SL_TEXT(UpdateCheckTimedOut, "The update server did not answer in time.")
+SL_TEXT(UpdateDownloadTimedOut, "The file %s could not be downloaded in time.")
+SL_TEXT(UpdateCancelled, "The update was cancelled.")
+SL_TEXT(UpdateReplacing, "Installing the update: %d of %d files ...")
 SL_TEXT(UpdateReplaceFailed, "The file %s could not be replaced; every file was put back as it was.")
 SL_TEXT(UpdateRestoreFailed,
         "The file %s could not be replaced, and the old %s could not be put back. Please install Songlift again.")

@@ -93,7 +93,8 @@ class Settings {
 
   // Start-up: defaults, then the file's values; a missing file, or one from another version, is
   // written in full. A damaged text value stops the reading and is reported; the values read before
-  // it stay.
+  // it stay. A file that cannot be read at all, or is far larger than a settings file can be, is
+  // reported and left untouched, and the defaults hold.
   void LoadSettings();
   // Writes every key in the file's order, INIVersion last, after giving an empty format string the
   // format of its preset. Replaces the file as a whole, so a failed write leaves the old one.

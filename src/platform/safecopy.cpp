@@ -13,22 +13,9 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/filedescriptor.h"
+
 namespace {
-
-// The source's descriptor, closed on every way out.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 SafeCopyResult failed(int error) { return {SafeCopyStatus::Failed, error}; }
 SafeCopyResult ended(SafeCopyStatus status) { return {status, 0}; }
@@ -105,7 +92,7 @@ SafeCopyResult copyFileSafely(const QString& source, const QString& target, cons
   struct stat existing;
   if (::lstat(targetPath.constData(), &existing) == 0) return ended(SafeCopyStatus::TargetExists);
 
-  Descriptor in(::open(sourcePath.constData(), O_RDONLY | O_CLOEXEC));
+  FileDescriptor in(::open(sourcePath.constData(), O_RDONLY | O_CLOEXEC));
   if (in.get() < 0) return failed(errno);
   struct stat sourceInfo;
   if (::fstat(in.get(), &sourceInfo) != 0) return failed(errno);

@@ -92,7 +92,8 @@ StagedFileCheck checkStagedFile(const QString& stagedPath, const UpdateFile& ent
 }
 
 ReplaceResult replaceProgramFiles(const QString& programFolder, const QList<StagedFile>& staged,
-                                  const QString& backupFolder) {
+                                  const QString& backupFolder,
+                                  const std::function<bool(qsizetype done, qsizetype total)>& keepGoing) {
   ReplaceResult result;
   const QString canonicalFolder = QFileInfo(programFolder).canonicalFilePath();
   const QDir folder(programFolder);
@@ -125,6 +126,12 @@ ReplaceResult replaceProgramFiles(const QString& programFolder, const QList<Stag
       return result;
     }
     replaced.append(step);
+    if (keepGoing && !keepGoing(replaced.size(), staged.size())) {
+      result.cancelled = true;
+      result.failedPath = file.entry.path;
+      result.notRestoredPath = restore(replaced);
+      return result;
+    }
   }
   result.ok = true;
   return result;

@@ -78,6 +78,7 @@ MainWindow::MainWindow(AppContext& app, Prompter& prompter, const VolumeLister* 
       this);
   connect(ElTabSheet_Help->sendErrorReportButton(), &QPushButton::clicked, supportCommands_,
           &SupportCommands::ElPopupButton_SendErrorReportClick);
+  supportCommands_->setSendButton(ElTabSheet_Help->sendErrorReportButton());
   SetWindowTexts();
   resize(kWindowWidth, kWindowHeight);
   centreOnScreen();
