@@ -436,6 +436,7 @@ SL_TEXT(CopyResultsSongsCopied, "Songs copied:                        %d")
 SL_TEXT(CopyResultsSongsWithErrors, "Songs with errors:                   %d")
 SL_TEXT(ImportResultsHeading, "\niTunes import results:")
 SL_TEXT(ImportResultsSongsImported, "Songs imported in iTunes:      %d")
+SL_TEXT(ImportResultsSongsUpdated, "Songs updated in iTunes:       %d")
 SL_TEXT(ImportResultsPlaylistsCreated, "Playlists created:                    %d")
 SL_TEXT(ImportResultsPlaylistsUpdated, "Playlists updated:                   %d")
 
@@ -476,6 +477,7 @@ SL_TEXT(SyncSongsToSyncFound, " songs which must be syncronized.")
 SL_TEXT(SyncCopyingMissingSongs, " Copying the missing songs to your iTunes music folder.")
 SL_TEXT(SyncImportingOnScreen, " Importing songs and checking playlists...")
 SL_TEXT(SyncImportingInLog, "Importing songs and checking playlists...")
+SL_TEXT(SyncSongsUpdated, " Updated the play counts, ratings and last-played dates of %d songs in iTunes.")
 
 // Error report
 SL_TEXT(ReportMailSubject, "Songlift error report")

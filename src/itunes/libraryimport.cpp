@@ -92,6 +92,7 @@ void LibraryImport::ImportForSync(bool songsToCopy) {
     if (!prepareMainPlaylist()) return;
     if (importSongs(Variant::Sync) == LoopEnd::Cancelled) return;
   }
+  updateFoundSongs();
   if (importPlaylists(Variant::Sync) == LoopEnd::Cancelled) return;
   if (state_.ImportCancelRequested) {
     state_.ImportCancelRequested = false;
@@ -103,6 +104,7 @@ void LibraryImport::ImportForSync(bool songsToCopy) {
 
 bool LibraryImport::open() {
   state_.ImportedSongCount = 0;
+  state_.UpdatedSongCount = 0;
   state_.PlaylistsCreatedCount = 0;
   state_.PlaylistsUpdatedCount = 0;
   quitRequested_ = false;
@@ -159,6 +161,7 @@ LibraryImport::LoopEnd LibraryImport::importSongs(Variant variant) {
   view_.setProgressRange(0, toImport);
   progress_ = 0;
   view_.setProgressValue(progress_);
+  readHeldTracks();
 
   for (int index = 0; index < state_.iPodSongs.size(); ++index) {
     if (cancelRequested()) {
@@ -198,12 +201,18 @@ void LibraryImport::importSong(int index) {
   }
   try {
     MusicLibrary& target = library();
-    if (settings_.ImportRating && song.Rating != 0) target.setRating(track, song.Rating);
-    if (settings_.ImportPlayCount && song.PlayCount > 0) target.setPlayedCount(track, song.PlayCount);
-    if (settings_.ImportLastPlayed && !song.LastPlayed.isEmpty()) {
-      const QDateTime when = lastPlayedMoment(song.LastPlayed);
-      if (!when.isValid()) throw LibraryError("The last-played date cannot be read.");
-      target.setPlayedDate(track, when);
+    // A file the library held already keeps what is newer there; only what is newer on the iPod
+    // comes over.
+    if (LibraryTrack* held = heldTracks_.find(song.Title, song.Size); held && held->id == track) {
+      if (UpdateFoundSong(target, song, *held, settings_)) ++state_.UpdatedSongCount;
+    } else {
+      if (settings_.ImportRating && song.Rating != 0) target.setRating(track, song.Rating);
+      if (settings_.ImportPlayCount && song.PlayCount > 0) target.setPlayedCount(track, song.PlayCount);
+      if (settings_.ImportLastPlayed && !song.LastPlayed.isEmpty()) {
+        const QDateTime when = lastPlayedMoment(song.LastPlayed);
+        if (!when.isValid()) throw LibraryError("The last-played date cannot be read.");
+        target.setPlayedDate(track, when);
+      }
     }
   } catch (const LibraryError&) {
     // The track is in the library already, but without the song's data it does not count.
@@ -212,6 +221,36 @@ void LibraryImport::importSong(int index) {
   }
   song.Imported = true;
   ++state_.ImportedSongCount;
+}
+
+void LibraryImport::readHeldTracks() {
+  try {
+    heldTracks_.read(library());
+  } catch (const LibraryError&) {
+    // Without the list every copied song is imported as a new one.
+    heldTracks_.clear();
+  }
+}
+
+void LibraryImport::updateFoundSongs() {
+  readHeldTracks();
+  for (const TSingleSongInfo& song : state_.iPodSongs) {
+    // A song imported now took the iPod's values already.
+    if (song.Imported) continue;
+    LibraryTrack* held = heldTracks_.find(song.Title, song.Size);
+    if (!held) continue;
+    if (view_.pumpMessages()) quitRequested_ = true;
+    try {
+      if (UpdateFoundSong(library(), song, *held, settings_)) ++state_.UpdatedSongCount;
+    } catch (const LibraryError&) {
+      songFailedInLibrary(song, catalogue_.text(Msg::ImportCannotSetUserData));
+    }
+  }
+  // Told when it happened; the results block gives the count every time.
+  if (state_.UpdatedSongCount == 0) return;
+  const QString text = catalogue_.format(Msg::SyncSongsUpdated, {QString::number(state_.UpdatedSongCount)});
+  log_.AddSyncMessage(text);
+  log_.AppendLog(text);
 }
 
 LibraryImport::LoopEnd LibraryImport::importPlaylists(Variant variant) {

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+#include "itunes/foundsongupdate.h"
 #include "itunes/musiclibrary.h"
 
 class Catalogue;
@@ -82,6 +83,11 @@ class LibraryImport {
   bool prepareMainPlaylist();
   LoopEnd importSongs(Variant variant);
   void importSong(int index);
+  // Songs the library held before this import take what is newer on the iPod (foundsongupdate.h):
+  // the index of those tracks, read afresh (empty when the library cannot list them).
+  void readHeldTracks();
+  // The synchronisation's songs that the library holds and that were not imported now.
+  void updateFoundSongs();
   LoopEnd importPlaylists(Variant variant);
   LoopEnd importPlaylist(Variant variant, int playlistIndex);
   // Asks whether to cancel when the flag is set (or quits at once when the application closes);
@@ -110,6 +116,7 @@ class LibraryImport {
   bool hasCurrentPlaylist_ = false;
   LibraryTrackId addedTrack_ = 0;
   std::unique_ptr<PlaylistContents> contents_;
+  LibraryTrackIndex heldTracks_;
   qint64 progress_ = 0;
   bool quitRequested_ = false;
 };
