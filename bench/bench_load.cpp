@@ -2,6 +2,8 @@
 // resolve members) against just reading the file's bytes, for 10,000 and 50,000 songs with one
 // playlist per 250 songs (50,000 songs: 200 playlists), and the parse alone on bytes in memory.
 // The load should stay within a small factor of the plain read and grow linearly with the library.
+// The same library with a "Play Counts" entry for every song and two On-The-Go playlists beside it
+// shows what merging them adds to the load (under 5% is the aim).
 // The same library stored compressed (as iTunesCDB, zlib level 1 as iTunes writes it) shows what the
 // inflation adds to the load.
 //
@@ -13,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -31,6 +34,7 @@
 #include "ipod/parsecontext.h"
 #include "ipod/playlistreader.h"
 #include "ipod/trackreader.h"
+#include "support/besidefilesbuilder.h"
 #include "support/englishcatalogue.h"
 #include "support/itunesdbbuilder.h"
 #include "support/scriptedprompter.h"
@@ -89,7 +93,32 @@ void loadFile(benchmark::State& state, const QString& path) {
   state.counters["songs/s"] = benchmark::Counter(double(songs), benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The same library with what an iPod records beside its database between syncs, in a folder of its
+// own: a "Play Counts" entry for every song (each played, rated and with a later time, so that every
+// song is merged) and two On-The-Go playlists of 100 songs. Written once per process.
+QString databaseWithBesideFiles(int songs) {
+  static std::map<int, QString> files;
+  auto it = files.find(songs);
+  if (it != files.end()) return it->second;
+  const QString folder = QStringLiteral("beside-%1").arg(songs);
+  if (!QDir(benchScratch().path()).mkpath(folder)) return QString();
+  QList<PlayCountsEntry> entries(songs);
+  for (int i = 0; i < songs; ++i)
+    entries[i] = {.plays = 1 + quint32(i % 7), .lastPlayed = 3600000000u + quint32(i), .rating = quint32(i % 6) * 20};
+  QList<quint32> onTheGo;
+  for (int i = 0; i < 100; ++i) onTheGo << quint32(i * 37 % songs);
+  if (writeScratchFile(folder + QStringLiteral("/Play Counts"), playCountsBytes({.entries = entries})).isEmpty() ||
+      writeScratchFile(folder + QStringLiteral("/OTGPlaylistInfo"), onTheGoBytes({.positions = onTheGo})).isEmpty() ||
+      writeScratchFile(folder + QStringLiteral("/OTGPlaylistInfo_1"), onTheGoBytes({.positions = onTheGo})).isEmpty())
+    return QString();
+  const QString path = writeScratchFile(folder + QStringLiteral("/iTunesDB"), libraryBytes(songs));
+  if (path.isEmpty()) return path;
+  return files.emplace(songs, path).first->second;
+}
+
 void BM_Load(benchmark::State& state) { loadFile(state, databaseFile(int(state.range(0)))); }
+// What merging the files beside the database adds to the load: compare with BM_Load.
+void BM_LoadWithBesideFiles(benchmark::State& state) { loadFile(state, databaseWithBesideFiles(int(state.range(0)))); }
 void BM_LoadCompressed(benchmark::State& state) { loadFile(state, compressedDatabaseFile(int(state.range(0)))); }
 
 // The parse alone on bytes already in memory (header, tracks, playlists, members): what the load
@@ -123,6 +152,7 @@ void BM_Parse(benchmark::State& state) {
 
 BENCHMARK(BM_ReadBytes)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadWithBesideFiles)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadCompressed)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Parse)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 

@@ -398,6 +398,7 @@ void CopyRun::WriteImportResults() {
   appendResult(catalogue_.text(Msg::ImportResultsHeading));
   appendResult(catalogue_.text(Msg::LogResultsSeparator));
   appendResult(catalogue_.format(Msg::ImportResultsSongsImported, {QString::number(state_.ImportedSongCount)}));
+  appendResult(catalogue_.format(Msg::ImportResultsSongsUpdated, {QString::number(state_.UpdatedSongCount)}));
   appendResult(catalogue_.format(Msg::ImportResultsPlaylistsCreated, {QString::number(state_.PlaylistsCreatedCount)}));
   appendResult(catalogue_.format(Msg::ImportResultsPlaylistsUpdated, {QString::number(state_.PlaylistsUpdatedCount)}));
   if (!state_.LibraryNotSavedReason.isEmpty())

@@ -172,6 +172,14 @@ SL_TEXT(PlaylistObjectCountInvalid, "Data object count %d of playlist is not val
 SL_TEXT(PlaylistItemCountInvalid, "Item count %d of playlist is not valid in database.")
 SL_TEXT(FurtherDamageNotLogged, "Further damaged records are not logged.")
 SL_TEXT(Library, "Library")
+// The files the iPod writes beside its database between syncs (plays since the sync, On-The-Go
+// playlists); a file's path fills the %s.
+SL_TEXT(OnTheGoPlaylistName, "On-The-Go %d")
+SL_TEXT(PlayCountsUnreadable,
+        "%s is damaged or cannot be read: the plays and ratings recorded on the iPod since its last sync are not shown.")
+SL_TEXT(PlaysSinceSyncMerged, "Plays and ratings recorded on the iPod since its last sync are shown for %d songs.")
+SL_TEXT(OnTheGoUnreadable, "%s is damaged or cannot be read: its On-The-Go playlist is not shown.")
+SL_TEXT(OnTheGoSongsMissing, "%d songs of the On-The-Go playlist %s are not in the iPod database and are left out.")
 
 // iPod detection and the iPod's sync-mode probe
 SL_TEXT(NoiPodFound,
@@ -431,6 +439,7 @@ SL_TEXT(CopyResultsSongsCopied, "Songs copied:                        %d")
 SL_TEXT(CopyResultsSongsWithErrors, "Songs with errors:                   %d")
 SL_TEXT(ImportResultsHeading, "\niTunes import results:")
 SL_TEXT(ImportResultsSongsImported, "Songs imported in iTunes:      %d")
+SL_TEXT(ImportResultsSongsUpdated, "Songs updated in iTunes:       %d")
 SL_TEXT(ImportResultsPlaylistsCreated, "Playlists created:                    %d")
 SL_TEXT(ImportResultsPlaylistsUpdated, "Playlists updated:                   %d")
 SL_TEXT(ImportResultsLibraryNotSaved, "Library file for other players NOT written: %s")
@@ -478,6 +487,7 @@ SL_TEXT(SyncSongsToSyncFound, " songs which must be syncronized.")
 SL_TEXT(SyncCopyingMissingSongs, " Copying the missing songs to your iTunes music folder.")
 SL_TEXT(SyncImportingOnScreen, " Importing songs and checking playlists...")
 SL_TEXT(SyncImportingInLog, "Importing songs and checking playlists...")
+SL_TEXT(SyncSongsUpdated, " Updated the play counts, ratings and last-played dates of %d songs in iTunes.")
 
 // Error report
 SL_TEXT(ReportMailSubject, "Songlift error report")

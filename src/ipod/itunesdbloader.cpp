@@ -14,6 +14,7 @@
 #include "ipod/fieldrendering.h"
 #include "ipod/parsecontext.h"
 #include "ipod/playlistreader.h"
+#include "ipod/sincelastsync.h"
 #include "ipod/trackreader.h"
 #include "platform/mappedfile.h"
 #include "platform/prompter.h"
@@ -177,6 +178,8 @@ LoadResult iPodLibraryLoader::loadDatabaseFile(const QString& databasePath, cons
   ctx.buffer.release();
   file.unmap();
   ResolveMembers(state_.iPodPlaylists, state_.iPodSongs);
+  // The plays and playlists the iPod recorded since its last sync lie beside the database it keeps.
+  MergeSinceLastSync(info.absolutePath(), state_.iPodSongs, state_.iPodPlaylists, renderer, catalogue_, log_);
   view_.libraryLoaded();
   return LoadResult{true, false, {}};
 }

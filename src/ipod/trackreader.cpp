@@ -6,6 +6,8 @@ namespace {
 // The last field a track record holds ends at offset 96; a count of tracks that the rest of the
 // file could not hold even at that size is damage, not a promise to allocate for.
 constexpr qint64 kSmallestTrackRecord = 96;
+// The persistent id sits at offsets 112 to 119 of the track header.
+constexpr qint32 kPersistentIdEnd = 120;
 
 enum class TrackObject : qint32 {
   Title = 1,
@@ -31,7 +33,8 @@ void readTrackFields(const DBBuffer& b, qint64 pos, TSingleSongInfo& song, const
   song.Year = renderer.Number(b.int32At(pos + 52));
   song.Bitrate = renderer.Number(b.int32At(pos + 56));
   song.PlayCount = b.int32At(pos + 80);
-  song.LastPlayed = renderer.LastPlayed(b.uint32At(pos + 88));
+  song.LastPlayedTime = b.uint32At(pos + 88);
+  song.LastPlayed = renderer.LastPlayed(song.LastPlayedTime);
   song.CDNr = renderer.Number(b.int32At(pos + 92));
 }
 
@@ -139,6 +142,10 @@ bool ReadTracks(ParseContext& ctx, SongTable& songs, const FieldRenderer& render
       const qint32 totalLength = ctx.buffer.int32At(pos + 8);
       if (headerLength <= 0 || lengthIsDamaged(ctx.buffer, pos, totalLength)) throw RecordOutOfRange{};
       readTrackFields(ctx.buffer, pos, song, renderer);
+      // The 64-bit id that the files the iPod writes beside the database may name a track by;
+      // headers too short to hold it are older than those files.
+      if (headerLength >= kPersistentIdEnd && pos + kPersistentIdEnd <= ctx.buffer.size())
+        song.PersistentID = quint64(ctx.buffer.uint32At(pos + 112)) | quint64(ctx.buffer.uint32At(pos + 116)) << 32;
       ctx.DBPos = pos + headerLength;
       if (!readTrackObjects(ctx, pos + totalLength, song, iPodRoot)) error = true;
       song.ToCopy = false;

@@ -130,6 +130,7 @@ void LibraryImport::importForSync(bool held, bool songsToCopy) {
     if (!prepareMainPlaylist()) return;
     if (importSongs(Variant::Sync) == LoopEnd::Cancelled) return;
   }
+  updateFoundSongs();
   if (importPlaylists(Variant::Sync) == LoopEnd::Cancelled) return;
   if (state_.ImportCancelRequested) {
     state_.ImportCancelRequested = false;
@@ -141,6 +142,7 @@ void LibraryImport::importForSync(bool held, bool songsToCopy) {
 
 bool LibraryImport::open(bool held) {
   state_.ImportedSongCount = 0;
+  state_.UpdatedSongCount = 0;
   state_.PlaylistsCreatedCount = 0;
   state_.PlaylistsUpdatedCount = 0;
   state_.LibraryNotSavedReason.clear();
@@ -205,6 +207,7 @@ LibraryImport::LoopEnd LibraryImport::importSongs(Variant variant) {
   view_.setProgressRange(0, toImport);
   progress_ = 0;
   view_.setProgressValue(progress_);
+  readHeldTracks();
 
   // Songs go to the library in batches, each song in a scope of its own inside its batch: a failing
   // song takes back only its own changes, and a killed run loses whole songs, never a part of one.
@@ -290,12 +293,18 @@ bool LibraryImport::importSong(int index) {
   }
   try {
     MusicLibrary& target = library();
-    if (settings_.ImportRating && song.Rating != 0) target.setRating(track, song.Rating);
-    if (settings_.ImportPlayCount && song.PlayCount > 0) target.setPlayedCount(track, song.PlayCount);
-    if (settings_.ImportLastPlayed && !song.LastPlayed.isEmpty()) {
-      const QDateTime when = lastPlayedMoment(song.LastPlayed);
-      if (!when.isValid()) throw LibraryError("The last-played date cannot be read.");
-      target.setPlayedDate(track, when);
+    // A file the library held already keeps what is newer there; only what is newer on the iPod
+    // comes over.
+    if (LibraryTrack* held = heldTracks_.find(song.Title, song.Size); held && held->id == track) {
+      if (UpdateFoundSong(target, song, *held, settings_)) ++state_.UpdatedSongCount;
+    } else {
+      if (settings_.ImportRating && song.Rating != 0) target.setRating(track, song.Rating);
+      if (settings_.ImportPlayCount && song.PlayCount > 0) target.setPlayedCount(track, song.PlayCount);
+      if (settings_.ImportLastPlayed && !song.LastPlayed.isEmpty()) {
+        const QDateTime when = lastPlayedMoment(song.LastPlayed);
+        if (!when.isValid()) throw LibraryError("The last-played date cannot be read.");
+        target.setPlayedDate(track, when);
+      }
     }
     // The track and its user data land together: a library with transactions takes back the track
     // when its data cannot follow, so no track is ever left without them.
@@ -312,6 +321,36 @@ bool LibraryImport::importSong(int index) {
   song.Imported = true;
   ++state_.ImportedSongCount;
   return true;
+}
+
+void LibraryImport::readHeldTracks() {
+  try {
+    heldTracks_.read(library());
+  } catch (const LibraryError&) {
+    // Without the list every copied song is imported as a new one.
+    heldTracks_.clear();
+  }
+}
+
+void LibraryImport::updateFoundSongs() {
+  readHeldTracks();
+  for (const TSingleSongInfo& song : state_.iPodSongs) {
+    // A song imported now took the iPod's values already.
+    if (song.Imported) continue;
+    LibraryTrack* held = heldTracks_.find(song.Title, song.Size);
+    if (!held) continue;
+    if (view_.pumpMessages()) quitRequested_ = true;
+    try {
+      if (UpdateFoundSong(library(), song, *held, settings_)) ++state_.UpdatedSongCount;
+    } catch (const LibraryError&) {
+      songFailedInLibrary(song, catalogue_.text(Msg::ImportCannotSetUserData));
+    }
+  }
+  // Told when it happened; the results block gives the count every time.
+  if (state_.UpdatedSongCount == 0) return;
+  const QString text = catalogue_.format(Msg::SyncSongsUpdated, {QString::number(state_.UpdatedSongCount)});
+  log_.AddSyncMessage(text);
+  log_.AppendLog(text);
 }
 
 LibraryImport::LoopEnd LibraryImport::importPlaylists(Variant variant) {

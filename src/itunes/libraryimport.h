@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+#include "itunes/foundsongupdate.h"
 #include "itunes/musiclibrary.h"
 
 class Catalogue;
@@ -95,6 +96,11 @@ class LibraryImport {
   int countInPlaylist(LibraryPlaylistId playlist, const TSingleSongInfo& song);
   // Counts a track the import appended to playlist for the song.
   void noteAdded(LibraryPlaylistId playlist, const TSingleSongInfo& song);
+  // Songs the library held before this import take what is newer on the iPod (foundsongupdate.h):
+  // the index of those tracks, read afresh (empty when the library cannot list them).
+  void readHeldTracks();
+  // The synchronisation's songs that the library holds and that were not imported now.
+  void updateFoundSongs();
   LoopEnd importPlaylists(Variant variant);
   LoopEnd importPlaylist(Variant variant, int playlistIndex);
   // Asks whether to cancel when the flag is set (or quits at once when the application closes);
@@ -124,6 +130,7 @@ class LibraryImport {
   bool hasCurrentPlaylist_ = false;
   LibraryTrackId addedTrack_ = 0;
   std::unique_ptr<PlaylistContents> contents_;
+  LibraryTrackIndex heldTracks_;
   qint64 progress_ = 0;
   bool quitRequested_ = false;
 };

@@ -51,6 +51,8 @@ LibraryTrack libraryTrackOf(const StoredTrack& stored) {
   track.size = stored.size;
   track.time = trackTimeText(stored.totalTimeMs);
   track.playedCount = stored.playCount;
+  track.rating = stored.rating;
+  track.playedDate = stored.playedDate;
   track.composer = stored.composer;
   track.bitRate = stored.bitRate;
   return track;
@@ -221,6 +223,9 @@ std::unique_ptr<LibraryAddStatus> LocalLibrary::addFile(LibraryPlaylistId playli
 void LocalLibrary::setRating(LibraryTrackId track, int rating) {
   if (rating < 0 || rating > 100) fail(QStringLiteral("A rating of %1 is outside 0 to 100").arg(rating));
   if (!store_->setRating(track, rating)) fail(QStringLiteral("The library has no track %1").arg(track));
+  for (LibraryTrack& read : block_) {
+    if (read.id == track) read.rating = rating;
+  }
   changed();
 }
 
@@ -236,6 +241,9 @@ void LocalLibrary::setPlayedCount(LibraryTrackId track, int count) {
 void LocalLibrary::setPlayedDate(LibraryTrackId track, const QDateTime& when) {
   if (!when.isValid()) fail(QStringLiteral("A last-played date must be a valid date"));
   if (!store_->setPlayedDate(track, when)) fail(QStringLiteral("The library has no track %1").arg(track));
+  for (LibraryTrack& read : block_) {
+    if (read.id == track) read.playedDate = when;
+  }
   changed();
 }
 

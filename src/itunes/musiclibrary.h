@@ -58,6 +58,9 @@ struct LibraryTrack {
   // Playing time as the library shows it, "m:ss".
   QString time;
   int playedCount = 0;
+  int rating = 0;  // 0..100
+  // Invalid when the track was never played.
+  QDateTime playedDate;
   QString composer;
   int bitRate = 0;
 };

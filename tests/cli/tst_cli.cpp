@@ -9,7 +9,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
+#include "support/besidefilesbuilder.h"
 #include "support/itunesdbbuilder.h"
 
 namespace {
@@ -33,6 +35,9 @@ class TestCli : public QObject {
 
  private:
   Run run(const QStringList& arguments, const QString& locale = QStringLiteral("C.UTF-8"));
+  // Any program; its standard output parsed as JSON Lines when jsonLines is set.
+  Run runProgram(const QString& program, const QStringList& arguments, bool jsonLines,
+                 const QString& locale = QStringLiteral("C.UTF-8"));
   QTemporaryDir config_;
 
  private slots:
@@ -48,6 +53,9 @@ class TestCli : public QObject {
   void dumpBytesOfARealDatabase();
   void dumpEscapesTexts();
   void dumpUsesTheUsersLocale();
+  void dumpShowsWhatTheiPodRecordedSinceItsSync();
+  void dumpAgreesWithLibgpod_data();
+  void dumpAgreesWithLibgpod();
   void failedLoads_data();
   void failedLoads();
   void writesItsLogBelowTheConfigFolder();
@@ -56,6 +64,10 @@ class TestCli : public QObject {
 };
 
 Run TestCli::run(const QStringList& arguments, const QString& locale) {
+  return runProgram(QStringLiteral(SONGLIFT_CLI_PATH), arguments, arguments.value(0) == QLatin1String("dump"), locale);
+}
+
+Run TestCli::runProgram(const QString& program, const QStringList& arguments, bool jsonLines, const QString& locale) {
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("XDG_CONFIG_HOME"), config_.path());
@@ -63,7 +75,7 @@ Run TestCli::run(const QStringList& arguments, const QString& locale) {
   env.insert(QStringLiteral("LC_ALL"), locale);
   env.insert(QStringLiteral("LANG"), locale);
   p.setProcessEnvironment(env);
-  p.start(QStringLiteral(SONGLIFT_CLI_PATH), arguments);
+  p.start(program, arguments);
   Run r;
   if (!p.waitForFinished(120000)) {
     p.kill();
@@ -73,7 +85,7 @@ Run TestCli::run(const QStringList& arguments, const QString& locale) {
   r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
   r.out = p.readAllStandardOutput();
   r.err = p.readAllStandardError();
-  if (arguments.value(0) != QLatin1String("dump")) return r;
+  if (!jsonLines) return r;
   for (const QByteArray& line : r.out.split('\n')) {
     if (line.isEmpty()) continue;
     QJsonParseError error;
@@ -287,6 +299,123 @@ void TestCli::dumpUsesTheUsersLocale() {
   const QJsonObject s = r.ofType(QStringLiteral("song")).first();
   QCOMPARE(s.value(QStringLiteral("SizeMB")).toString(), QStringLiteral("8,10"));
   QCOMPARE(s.value(QStringLiteral("LastPlayed")).toString(), QStringLiteral("27.07.2008 10:40:00"));
+}
+
+void TestCli::dumpShowsWhatTheiPodRecordedSinceItsSync() {
+  ITunesDBBuilder b;
+  b.addTrack({.id = 5, .title = u"Played", .rating = 40, .playCount = 2, .lastPlayed = 3300000000u});
+  b.addTrack({.id = 7, .title = u"Rated"});
+  b.addPlaylist({.name = u"On-The-Go 4", .trackIds = {7}});
+  const TemporaryiPod iPod(b.build());
+  QVERIFY(iPod.writeBesideFile(
+      QStringLiteral("Play Counts"),
+      playCountsBytes({.entries = {{.plays = 3, .lastPlayed = 3356000000u, .rating = 40}, {.rating = 100}}})));
+  QVERIFY(iPod.writeBesideFile(QStringLiteral("OTGPlaylistInfo"), onTheGoBytes({.positions = {1, 0}})));
+  // The root and the database file in it read the same files beside the database.
+  for (const QString& path : {iPod.root(), iPod.databasePath()}) {
+    const Run r = run({QStringLiteral("dump"), path});
+    QCOMPARE(r.exitCode, 0);
+    const QList<QJsonObject> songs = r.ofType(QStringLiteral("song"));
+    QCOMPARE(songs[0].value(QStringLiteral("PlayCount")).toInt(), 5);
+    QCOMPARE(songs[0].value(QStringLiteral("Rating")).toInt(), 40);
+    QVERIFY(songs[0].value(QStringLiteral("LastPlayed")).toString().contains(QStringLiteral("2010")));
+    QCOMPARE(songs[1].value(QStringLiteral("PlayCount")).toInt(), 0);
+    QCOMPARE(songs[1].value(QStringLiteral("Rating")).toInt(), 100);
+    const QList<QJsonObject> playlists = r.ofType(QStringLiteral("playlist"));
+    QCOMPARE(playlists.size(), 3);
+    QCOMPARE(playlists[2].value(QStringLiteral("Name")).toString(), QStringLiteral("On-The-Go 5"));
+    QCOMPARE(playlists[2].value(QStringLiteral("IsMaster")).toBool(), false);
+    QCOMPARE(playlists[2].value(QStringLiteral("members")).toArray(), QJsonArray({1, 0}));
+  }
+}
+
+void TestCli::dumpAgreesWithLibgpod_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::newRow("Play Counts") << QStringLiteral("Play Counts");
+  QTest::newRow("Play Counts, byte-swapped") << QStringLiteral("swapped");
+  QTest::newRow("PlayCounts.plist") << QStringLiteral("PlayCounts.plist");
+}
+
+// An iPod tree written by the open iPod database library (libgpod), with the files an iPod writes
+// beside its database: the dump must read every song's play count, rating and last-played presence,
+// and the On-The-Go playlists' members, as libgpod reads them.
+void TestCli::dumpAgreesWithLibgpod() {
+#if !defined(LIBGPOD_DUMP_PATH) || !defined(LIBGPOD_WRITEIPOD_PATH)
+  QSKIP("libgpod is not installed: its peer programs are not built");
+#else
+  QFETCH(QString, kind);
+  constexpr int kSongs = 40;
+  QTemporaryDir root;
+  QVERIFY(root.isValid());
+  const Run written = runProgram(QStringLiteral(LIBGPOD_WRITEIPOD_PATH), {root.path(), QString::number(kSongs)}, false);
+  QCOMPARE(written.exitCode, 0);
+  const QString folder = root.path() + QStringLiteral("/iPod_Control/iTunes/");
+  const auto write = [&folder](const QString& name, const QByteArray& bytes) {
+    QFile file(folder + name);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+  };
+  if (kind == QLatin1String("PlayCounts.plist")) {
+    // libgpod reads the property list in XML; the songs are named by the ids it gave them.
+    QFile database(folder + QStringLiteral("iTunesDB"));
+    QVERIFY(database.open(QIODevice::ReadOnly));
+    const QByteArray bytes = database.readAll();
+    QList<PlistTrack> tracks;
+    for (qsizetype at = bytes.indexOf("mhit"), i = 0; at >= 0; at = bytes.indexOf("mhit", at + 4), ++i) {
+      if (i % 3 == 2) continue;
+      const quint64 id = qFromLittleEndian<quint64>(bytes.constData() + at + 112);
+      tracks.append({.persistentId = id,
+                     .playCount = i % 4,
+                     .playDate = i % 2 ? 3600000000 + 60 * i : 0,
+                     .userRating = (i % 5) * 20});
+    }
+    QCOMPARE(tracks.size(), kSongs - kSongs / 3);
+    QVERIFY(write(kind, playCountsXmlPlist(tracks)));
+  } else {
+    // Entries for the first 30 songs only; the rest keep the database's values.
+    QList<PlayCountsEntry> entries;
+    for (quint32 i = 0; i < 30; ++i)
+      entries.append({.plays = i % 4, .lastPlayed = i % 2 ? 3600000000u + 60 * i : 0, .rating = ((i + 2) % 6) * 20});
+    const BesideByteOrder order = kind == QLatin1String("swapped") ? BesideByteOrder::Swapped : BesideByteOrder::Little;
+    QVERIFY(write(QStringLiteral("Play Counts"), playCountsBytes({.entries = entries, .order = order})));
+  }
+  QVERIFY(write(QStringLiteral("OTGPlaylistInfo"), onTheGoBytes({.positions = {3, 1, kSongs - 1, 3}})));
+  QVERIFY(write(QStringLiteral("OTGPlaylistInfo_1"), onTheGoBytes({.positions = {0, 5}})));
+
+  const Run ours = run({QStringLiteral("dump"), root.path()});
+  const Run peer = runProgram(QStringLiteral(LIBGPOD_DUMP_PATH), {folder + QStringLiteral("iTunesDB")}, true);
+  QCOMPARE(ours.exitCode, 0);
+  QCOMPARE(peer.exitCode, 0);
+  const QList<QJsonObject> songs = ours.ofType(QStringLiteral("song"));
+  const QList<QJsonObject> peerSongs = peer.ofType(QStringLiteral("song"));
+  QCOMPARE(songs.size(), kSongs);
+  QCOMPARE(peerSongs.size(), kSongs);
+  int changed = 0;
+  for (int i = 0; i < kSongs; ++i) {
+    const QString at = QStringLiteral("song %1").arg(i);
+    QVERIFY2(songs[i].value(QStringLiteral("Title")) == peerSongs[i].value(QStringLiteral("Title")), qPrintable(at));
+    for (const QString& field : {QStringLiteral("PlayCount"), QStringLiteral("Rating")})
+      QVERIFY2(songs[i].value(field).toInt() == peerSongs[i].value(field).toInt(), qPrintable(at + u' ' + field));
+    QVERIFY2(songs[i].value(QStringLiteral("LastPlayed")).toString().isEmpty() ==
+                 peerSongs[i].value(QStringLiteral("LastPlayed")).toString().isEmpty(),
+             qPrintable(at));
+    // Written: play count i % 5, rating (i % 6) * 20.
+    if (songs[i].value(QStringLiteral("PlayCount")).toInt() != i % 5 ||
+        songs[i].value(QStringLiteral("Rating")).toInt() != (i % 6) * 20)
+      ++changed;
+  }
+  QVERIFY(changed >= 20);
+  // libgpod names On-The-Go playlists its own way; both put them after the database's own.
+  const QList<QJsonObject> playlists = ours.ofType(QStringLiteral("playlist"));
+  const QList<QJsonObject> peerPlaylists = peer.ofType(QStringLiteral("playlist"));
+  QCOMPARE(playlists.size(), 4);
+  QCOMPARE(peerPlaylists.size(), 4);
+  QCOMPARE(playlists[1].value(QStringLiteral("members")), peerPlaylists[1].value(QStringLiteral("members")));
+  for (int k = 2; k < 4; ++k) {
+    QCOMPARE(playlists[k].value(QStringLiteral("Name")).toString(), QStringLiteral("On-The-Go %1").arg(k - 1));
+    QCOMPARE(playlists[k].value(QStringLiteral("members")), peerPlaylists[k].value(QStringLiteral("members")));
+  }
+  QCOMPARE(playlists[2].value(QStringLiteral("members")).toArray(), QJsonArray({3, 1, kSongs - 1, 3}));
+#endif
 }
 
 void TestCli::failedLoads_data() {

@@ -18,6 +18,7 @@
 #include <QThread>
 
 #include "itunes/locallibrary.h"
+#include "support/besidefilesbuilder.h"
 #include "support/songfiles.h"
 #include "sync/taggedipod.h"
 
@@ -120,6 +121,7 @@ class TestCliSync : public QObject {
   void badUsage_data();
   void badUsage();
   void synchronisesAndThenHasNothingLeftToDo();
+  void theLibraryTakesWhatTheiPodRecordedSinceTheLastRun();
   void reportsWhatCouldNotBeDone_data();
   void reportsWhatCouldNotBeDone();
   void aDamagedLibraryIsNeverReplaced_data();
@@ -179,6 +181,46 @@ void TestCliSync::synchronisesAndThenHasNothingLeftToDo() {
   QCOMPARE(filesBelow(home.mediaFolder()), kSongs);
   LocalLibrary library(home.musicFolder());
   QCOMPARE(library.trackCount(library.libraryPlaylist()), 3);
+}
+
+void TestCliSync::theLibraryTakesWhatTheiPodRecordedSinceTheLastRun() {
+  Home home;
+  QCOMPARE(writeTaggediPod(home.iPodRoot, 3).size(), 3);
+  Run r = runSync(home, {"--ipod", home.iPodRoot});
+  QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+  QVERIFY(r.out.contains(u"Songs updated in iTunes:       0\n"));
+
+  // Played and rated on the iPod since: song 1 twice more and rated 100, song 2 rated as before,
+  // song 3's rating taken off (which the library does not take over).
+  QFile counts(home.iPodRoot + QStringLiteral("/iPod_Control/iTunes/Play Counts"));
+  QVERIFY(counts.open(QIODevice::WriteOnly));
+  counts.write(playCountsBytes(
+      {.entries = {{.plays = 2, .lastPlayed = 3356000000u, .rating = 100}, {.rating = 60}, {.rating = 0}}}));
+  counts.close();
+  r = runSync(home, {"--ipod", home.iPodRoot});
+  QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+  QVERIFY(r.out.contains(u" Found 0 songs which must be syncronized.\n"));
+  QVERIFY2(r.out.contains(u" Updated the play counts, ratings and last-played dates of 1 songs in iTunes.\n"),
+           qPrintable(r.out));
+  QVERIFY(r.out.contains(u"Songs updated in iTunes:       1\n"));
+  {
+    LocalLibrary library(home.musicFolder());
+    const LibraryPlaylistId all = library.libraryPlaylist();
+    QCOMPARE(library.trackCount(all), 3);
+    for (int i = 1; i <= 3; ++i) {
+      const LibraryTrack track = library.trackAt(all, i);
+      const bool first = track.name == u"Song 1";
+      QCOMPARE(track.playedCount, first ? 3 : track.name.mid(5).toInt());
+      QCOMPARE(track.rating, first ? 100 : 60);
+      QCOMPARE(track.playedDate.isValid(), first);
+    }
+  }
+
+  // Nothing new since: a run right after updates nothing.
+  r = runSync(home, {"--ipod", home.iPodRoot});
+  QCOMPARE(r.exitCode, 0);
+  QVERIFY(!r.out.contains(u"Updated the play counts"));
+  QVERIFY(r.out.contains(u"Songs updated in iTunes:       0\n"));
 }
 
 void TestCliSync::reportsWhatCouldNotBeDone_data() {

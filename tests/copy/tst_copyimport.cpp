@@ -90,6 +90,7 @@ struct CopyImportFixture {
             QStringLiteral("iTunes import results:"),
             QStringLiteral("----------------------------------------"),
             QStringLiteral("Songs imported in iTunes:      %1").arg(imported),
+            QStringLiteral("Songs updated in iTunes:       0"),
             QStringLiteral("Playlists created:                    %1").arg(created),
             QStringLiteral("Playlists updated:                   %1").arg(updated),
             QStringLiteral("----------------------------------------")};

@@ -322,6 +322,7 @@ class TestLibraryImport : public QObject {
  private slots:
   void importsCopiedSongsWithTheirUserData_data();
   void importsCopiedSongsWithTheirUserData();
+  void aSongTheLibraryHoldsTakesWhatIsNewer();
   void prefixRule_data();
   void prefixRule();
   void secondImportAddsToTheSameMainPlaylist();
@@ -427,6 +428,42 @@ void TestLibraryImport::importsCopiedSongsWithTheirUserData() {
   if (dates)
     QCOMPARE(QDateTime::fromString(mirrored.value(QStringLiteral("Play Date UTC")).toString(), Qt::ISODate),
              evening.toUTC());
+}
+
+void TestLibraryImport::aSongTheLibraryHoldsTakesWhatIsNewer() {
+  const QDateTime evening(QDate(2008, 7, 5), QTime(21, 3, 7));
+  const QDateTime earlier(QDate(2001, 1, 1), QTime(12, 0));
+  const QDateTime later(QDate(2009, 3, 1), QTime(8, 30));
+  ImportFixture f({{80, 9, evening}, {40, 2, earlier}, {100, 1, evening}});
+  // Played and rated less on the iPod than in the library, and more.
+  addBeforehand(f.musicFolder, f.copyOf(1), 60, 7, earlier);
+  addBeforehand(f.musicFolder, f.copyOf(2), 40, 5, later);
+  f.copied({1, 2, 3});
+
+  f.import->ImportCopiedSongs();
+
+  QCOMPARE(f.harness.state.ImportedSongCount, 3);
+  QCOMPARE(f.harness.state.UpdatedSongCount, 1);
+  const StoredTrack one = f.storedTrackOf(1);
+  QCOMPARE(one.rating, 80);
+  QCOMPARE(one.playCount, 9);
+  QCOMPARE(one.playedDate.toMSecsSinceEpoch(), evening.toMSecsSinceEpoch());
+  // The library's higher count and later date stay; nothing is taken back.
+  const StoredTrack two = f.storedTrackOf(2);
+  QCOMPARE(two.rating, 40);
+  QCOMPARE(two.playCount, 5);
+  QCOMPARE(two.playedDate.toMSecsSinceEpoch(), later.toMSecsSinceEpoch());
+  // A song new to the library takes the iPod's values as they are.
+  QCOMPARE(f.storedTrackOf(3).playCount, 1);
+
+  // Once current, the library takes nothing more from the same iPod: the same copies imported
+  // again are all held already and change nothing.
+  f.connection->Release();
+  for (int i : {1, 2, 3}) f.song(i).Imported = false;
+  f.import->ImportCopiedSongs();
+  QCOMPARE(f.harness.state.ImportedSongCount, 3);
+  QCOMPARE(f.harness.state.UpdatedSongCount, 0);
+  QCOMPARE(f.storedTrackOf(1).playCount, 9);
 }
 
 void TestLibraryImport::prefixRule_data() {

@@ -317,6 +317,7 @@ void TestAutoSync::narratesEveryStep() {
                                    QStringLiteral("iTunes import results:"),
                                    QStringLiteral("----------------------------------------"),
                                    QStringLiteral("Songs imported in iTunes:      0"),
+                                   QStringLiteral("Songs updated in iTunes:       0"),
                                    QStringLiteral("Playlists created:                    1"),
                                    QStringLiteral("Playlists updated:                   0"),
                                    QStringLiteral("----------------------------------------")};
