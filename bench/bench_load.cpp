@@ -10,6 +10,9 @@
 //   bench_load --write-database SONGS FILE
 //                                     writes the benchmarks' library of that many songs to FILE, for
 //                                     timing songlift-cli and other readers on the same bytes
+//   bench_load --write-compressed-database SONGS FILE
+//                                     the same library compressed, as an iTunesCDB
+//                                     (bench/compare_load.sh times both against libgpod)
 
 #include <benchmark/benchmark.h>
 
@@ -145,9 +148,8 @@ int peakMemory(int songs) {
   return result.ok ? 0 : 1;
 }
 
-int writeDatabase(int songs, const char* path) {
+int writeDatabase(const char* path, const QByteArray& bytes) {
   QFile file(QString::fromLocal8Bit(path));
-  const QByteArray bytes = libraryBytes(songs);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) return 1;
   return file.flush() ? 0 : 1;
 }
@@ -155,7 +157,10 @@ int writeDatabase(int songs, const char* path) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--peak-memory") == 0) return peakMemory(std::atoi(argv[2]));
-  if (argc == 4 && std::strcmp(argv[1], "--write-database") == 0) return writeDatabase(std::atoi(argv[2]), argv[3]);
+  if (argc == 4 && std::strcmp(argv[1], "--write-database") == 0)
+    return writeDatabase(argv[3], libraryBytes(std::atoi(argv[2])));
+  if (argc == 4 && std::strcmp(argv[1], "--write-compressed-database") == 0)
+    return writeDatabase(argv[3], compressedDatabase(libraryBytes(std::atoi(argv[2]))));
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
