@@ -34,6 +34,7 @@
 #include "ipod/parsecontext.h"
 #include "ipod/playlistreader.h"
 #include "ipod/trackreader.h"
+#include "platform/mappedfile.h"
 #include "support/englishcatalogue.h"
 #include "support/itunesdbbuilder.h"
 #include "support/scriptedprompter.h"
@@ -61,18 +62,21 @@ QString compressedDatabaseFile(int songs) {
   return files.emplace(songs, path).first->second;
 }
 
+// Just reading the file's bytes, the way the load reads them: mapped and brought in from the page
+// cache. Reading into a freshly allocated buffer instead times the allocator more than the read:
+// glibc hands a 12 MB buffer back from its heap at every read, but maps a 60 MB one anew each time
+// (its mapping threshold stops at 32 MB), and then every 4 KiB page of it traps on its first write.
 void BM_ReadBytes(benchmark::State& state) {
   const QString path = databaseFile(int(state.range(0)));
   qint64 size = 0;
   for (auto _ : state) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-      state.SkipWithError("cannot open the database");
+    MappedFile file;
+    if (!file.map(path) || !file.load(0, file.size())) {
+      state.SkipWithError("cannot read the database");
       return;
     }
-    const QByteArray bytes = file.readAll();
-    size = bytes.size();
-    benchmark::DoNotOptimize(bytes.constData());
+    size = file.size();
+    benchmark::DoNotOptimize(file.bytes().data());
   }
   state.SetBytesProcessed(state.iterations() * size);
   state.counters["MB"] = double(size) / (1024 * 1024);
