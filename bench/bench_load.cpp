@@ -12,6 +12,9 @@
 //   bench_load --write-database SONGS FILE
 //                                     writes the benchmarks' library of that many songs to FILE, for
 //                                     timing songlift-cli and other readers on the same bytes
+//   bench_load --write-compressed-database SONGS FILE
+//                                     the same library compressed, as an iTunesCDB
+//                                     (bench/compare_load.sh times both against libgpod)
 
 #include <benchmark/benchmark.h>
 
@@ -34,6 +37,7 @@
 #include "ipod/parsecontext.h"
 #include "ipod/playlistreader.h"
 #include "ipod/trackreader.h"
+#include "platform/mappedfile.h"
 #include "support/besidefilesbuilder.h"
 #include "support/englishcatalogue.h"
 #include "support/itunesdbbuilder.h"
@@ -62,18 +66,21 @@ QString compressedDatabaseFile(int songs) {
   return files.emplace(songs, path).first->second;
 }
 
+// Just reading the file's bytes, the way the load reads them: mapped and brought in from the page
+// cache. Reading into a freshly allocated buffer instead times the allocator more than the read:
+// glibc hands a 12 MB buffer back from its heap at every read, but maps a 60 MB one anew each time
+// (its mapping threshold stops at 32 MB), and then every 4 KiB page of it traps on its first write.
 void BM_ReadBytes(benchmark::State& state) {
   const QString path = databaseFile(int(state.range(0)));
   qint64 size = 0;
   for (auto _ : state) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-      state.SkipWithError("cannot open the database");
+    MappedFile file;
+    if (!file.map(path) || !file.load(0, file.size())) {
+      state.SkipWithError("cannot read the database");
       return;
     }
-    const QByteArray bytes = file.readAll();
-    size = bytes.size();
-    benchmark::DoNotOptimize(bytes.constData());
+    size = file.size();
+    benchmark::DoNotOptimize(file.bytes().data());
   }
   state.SetBytesProcessed(state.iterations() * size);
   state.counters["MB"] = double(size) / (1024 * 1024);
@@ -175,9 +182,8 @@ int peakMemory(int songs) {
   return result.ok ? 0 : 1;
 }
 
-int writeDatabase(int songs, const char* path) {
+int writeDatabase(const char* path, const QByteArray& bytes) {
   QFile file(QString::fromLocal8Bit(path));
-  const QByteArray bytes = libraryBytes(songs);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) return 1;
   return file.flush() ? 0 : 1;
 }
@@ -185,7 +191,10 @@ int writeDatabase(int songs, const char* path) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--peak-memory") == 0) return peakMemory(std::atoi(argv[2]));
-  if (argc == 4 && std::strcmp(argv[1], "--write-database") == 0) return writeDatabase(std::atoi(argv[2]), argv[3]);
+  if (argc == 4 && std::strcmp(argv[1], "--write-database") == 0)
+    return writeDatabase(argv[3], libraryBytes(std::atoi(argv[2])));
+  if (argc == 4 && std::strcmp(argv[1], "--write-compressed-database") == 0)
+    return writeDatabase(argv[3], compressedDatabase(libraryBytes(std::atoi(argv[2]))));
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

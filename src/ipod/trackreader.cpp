@@ -1,6 +1,7 @@
 #include "ipod/trackreader.h"
 
 #include "ipod/fieldrendering.h"
+#include "platform/largebuffer.h"
 
 namespace {
 // The last field a track record holds ends at offset 96; a count of tracks that the rest of the
@@ -74,7 +75,9 @@ bool readTrackObject(ParseContext& ctx, qint64 pos, TSingleSongInfo& song, const
     const qint32 stringLength = b.int32At(pos + 28);
     QString* field = textField(type, song);
     if (field != nullptr || type == TrackObject::Location) {
-      const std::optional<QString> text = ReadObjectString(ctx, pos, totalLength, stringLength);
+      // Titles and locations are one per song; every other text kept is shared by many songs.
+      const bool recurs = type != TrackObject::Title && type != TrackObject::Location;
+      const std::optional<QString> text = ReadObjectString(ctx, pos, totalLength, stringLength, recurs);
       if (!text) return false;
       if (field != nullptr) {
         *field = *text;
@@ -110,6 +113,10 @@ bool ReadTracks(ParseContext& ctx, SongTable& songs, const FieldRenderer& render
   const qint32 declared = list.declared;
   if (declared < 0) return false;
   songs.clear();
+  // The table is written whole at once (tens of megabytes for a large library): on huge pages it
+  // takes a few hundred first-write traps instead of thousands.
+  songs.reserve(declared);
+  adviseHugePages(songs.data(), size_t(declared) * sizeof(TSingleSongInfo));
   songs.resize(declared);
   ctx.work += declared;
   // A list that declares no tracks grows the table record by record; reserving what the file could
