@@ -10,6 +10,7 @@ packages=(
   xvfb xauth imagemagick e2fsprogs locales tzdata
   xdg-utils
   librsvg2-bin help2man desktop-file-utils appstream xdotool
+  lintian
 )
 missing=()
 for p in "${packages[@]}"; do

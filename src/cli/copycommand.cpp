@@ -86,6 +86,14 @@ std::optional<CopyOptions> parseCopyArguments(const QStringList& arguments, QStr
     error = QStringLiteral("copy: --to FOLDER is required.");
     return std::nullopt;
   }
+  // "-" elsewhere stands for standard output, which cannot take copies; a folder of that name is
+  // hardly ever meant, and "./-" still names one.
+  if (options.targetFolder == QLatin1String("-")) {
+    error = QStringLiteral(
+        "copy: --to needs a folder; the copies cannot go to standard output. For a folder named \"-\", give "
+        "--to ./-");
+    return std::nullopt;
+  }
   if (all && !options.playlists.isEmpty()) {
     error = QStringLiteral("copy: --all and --playlist exclude each other.");
     return std::nullopt;

@@ -222,6 +222,10 @@ void Log::clearSyncMessages() {
 // - a file in another encoding, or cut off inside a character, is read as loadFromFile reads it and
 //   replaced by its own lines in this format followed by the new ones.
 bool Log::saveUnsavedLines() {
+  if (filePath_.isEmpty()) {
+    firstUnsaved_ = lines_.size();
+    return true;
+  }
   FileLock lock(lockPathFor(filePath_));
   if (!lock.lock(kLockWait)) return false;
 

@@ -19,6 +19,8 @@ class QFile;
 class Log : public QObject {
   Q_OBJECT
  public:
+  // An empty filePath makes a log that keeps its lines in memory only, for a run that must not
+  // create a log file.
   Log(const Catalogue& catalogue, QString filePath, QObject* parent = nullptr);
 
   const QString& filePath() const { return filePath_; }

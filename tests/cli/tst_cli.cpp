@@ -1,6 +1,9 @@
-// songlift-cli run as a user would run it: the dump command on real databases and on an iPod
-// folder, its exit codes and its help. The program runs with its own configuration folder, so its
-// log lands in a temporary folder.
+// songlift-cli run as a user would run it: the dump command on real databases, on an iPod folder
+// and on standard input, its exit codes, its help and the habits of a command-line program (each
+// command's --help, short options, a reader that goes away). The program runs with its own
+// configuration folder, so its log lands in a temporary folder.
+
+#include <csignal>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -34,14 +37,23 @@ class TestCli : public QObject {
   Q_OBJECT
 
  private:
-  Run run(const QStringList& arguments, const QString& locale = QStringLiteral("C.UTF-8"));
-  // Any program; its standard output parsed as JSON Lines when jsonLines is set.
+  Run run(const QStringList& arguments, const QString& locale = QStringLiteral("C.UTF-8"),
+          const QByteArray& input = QByteArray(), const QString& folder = QString());
+  // Any program; its standard output parsed as JSON Lines when jsonLines is set. input goes to its
+  // standard input, which is closed after it; folder, when given, is its working folder.
   Run runProgram(const QString& program, const QStringList& arguments, bool jsonLines,
-                 const QString& locale = QStringLiteral("C.UTF-8"));
+                 const QString& locale = QStringLiteral("C.UTF-8"), const QByteArray& input = QByteArray(),
+                 const QString& folder = QString());
+  QProcessEnvironment environment(const QString& locale = QStringLiteral("C.UTF-8")) const;
   QTemporaryDir config_;
 
  private slots:
+  void initTestCase();
+  void help_data();
   void help();
+  void commandHelp_data();
+  void commandHelp();
+  void version_data();
   void version();
   void badUsage_data();
   void badUsage();
@@ -58,24 +70,43 @@ class TestCli : public QObject {
   void dumpAgreesWithLibgpod();
   void failedLoads_data();
   void failedLoads();
-  void writesItsLogBelowTheConfigFolder();
+  void dumpsStandardInput();
+  void failedLoadsFromStandardInput_data();
+  void failedLoadsFromStandardInput();
+  void dumpCreatesNoLogButAddsToOne();
+  void aReaderThatGoesAwayEndsTheDumpQuietly();
   void outputThatCannotBeWrittenIsAFailure_data();
   void outputThatCannotBeWrittenIsAFailure();
 };
 
-Run TestCli::run(const QStringList& arguments, const QString& locale) {
-  return runProgram(QStringLiteral(SONGLIFT_CLI_PATH), arguments, arguments.value(0) == QLatin1String("dump"), locale);
-}
+// A program started from a shell has the default action for SIGPIPE, which kills it at a write to a
+// pipe without reader; this test program must not hand a different one down to the command line.
+void TestCli::initTestCase() { std::signal(SIGPIPE, SIG_DFL); }
 
-Run TestCli::runProgram(const QString& program, const QStringList& arguments, bool jsonLines, const QString& locale) {
-  QProcess p;
+QProcessEnvironment TestCli::environment(const QString& locale) const {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("XDG_CONFIG_HOME"), config_.path());
   env.insert(QStringLiteral("HOME"), config_.path());
   env.insert(QStringLiteral("LC_ALL"), locale);
   env.insert(QStringLiteral("LANG"), locale);
-  p.setProcessEnvironment(env);
+  return env;
+}
+
+Run TestCli::run(const QStringList& arguments, const QString& locale, const QByteArray& input, const QString& folder) {
+  // A dump's output is JSON Lines; its help is text.
+  const bool jsonLines = arguments.value(0) == QLatin1String("dump") && !arguments.contains(QStringLiteral("--help")) &&
+                         !arguments.contains(QStringLiteral("-h"));
+  return runProgram(QStringLiteral(SONGLIFT_CLI_PATH), arguments, jsonLines, locale, input, folder);
+}
+
+Run TestCli::runProgram(const QString& program, const QStringList& arguments, bool jsonLines, const QString& locale,
+                        const QByteArray& input, const QString& folder) {
+  QProcess p;
+  p.setProcessEnvironment(environment(locale));
+  if (!folder.isEmpty()) p.setWorkingDirectory(folder);
   p.start(program, arguments);
+  p.write(input);
+  p.closeWriteChannel();
   Run r;
   if (!p.waitForFinished(120000)) {
     p.kill();
@@ -100,16 +131,69 @@ Run TestCli::runProgram(const QString& program, const QStringList& arguments, bo
   return r;
 }
 
+void TestCli::help_data() {
+  QTest::addColumn<QString>("option");
+  QTest::newRow("long") << "--help";
+  QTest::newRow("short") << "-h";
+}
+
 void TestCli::help() {
-  const Run r = run({QStringLiteral("--help")});
+  QFETCH(QString, option);
+  const Run r = run({option});
   QCOMPARE(r.exitCode, 0);
   QVERIFY(r.out.startsWith("Usage: songlift-cli COMMAND"));
-  QVERIFY(r.out.contains("dump PATH"));
+  for (const char* command : {"\n  dump PATH ", "\n  copy [--ipod ROOT] --to FOLDER", "\n  sync [--ipod ROOT]"})
+    QVERIFY2(r.out.contains(command), command);
+  QVERIFY(r.out.contains("\nExit status:\n  0 "));
   QVERIFY(r.err.isEmpty());
+  // No line is wider than a terminal.
+  for (const QByteArray& line : r.out.split('\n')) QVERIFY2(line.size() < 80, line.constData());
+}
+
+// "COMMAND --help" (or -h) anywhere among the command's arguments prints that command's usage on
+// standard output, except where it is the value of an option.
+void TestCli::commandHelp_data() {
+  QTest::addColumn<QStringList>("arguments");
+  QTest::addColumn<QString>("usage");  // empty: not a request for help
+  QTest::newRow("dump --help") << QStringList{"dump", "--help"} << "dump PATH";
+  QTest::newRow("dump -h") << QStringList{"dump", "-h"} << "dump PATH";
+  QTest::newRow("copy --help") << QStringList{"copy", "--help"} << "copy [--ipod ROOT]";
+  QTest::newRow("copy options then -h") << QStringList{"copy", "--to", "x", "--m3u", "-h"} << "copy [--ipod ROOT]";
+  QTest::newRow("sync --help") << QStringList{"sync", "--help"} << "sync [--ipod ROOT]";
+  QTest::newRow("sync -h after its root") << QStringList{"sync", "--ipod", "/nowhere", "-h"} << "sync [--ipod ROOT]";
+  QTest::newRow("a playlist named --help") << QStringList{"copy", "--playlist", "--help"} << "";
+}
+
+void TestCli::commandHelp() {
+  QFETCH(QStringList, arguments);
+  QFETCH(QString, usage);
+  const Run r = run(arguments);
+  if (usage.isEmpty()) {
+    // Taken as the playlist's name: the command then lacks its --to.
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY(r.out.isEmpty());
+    QVERIFY2(r.err.contains("--to FOLDER is required"), r.err.constData());
+    return;
+  }
+  QCOMPARE(r.exitCode, 0);
+  QVERIFY(r.err.isEmpty());
+  QVERIFY2(r.out.startsWith(("Usage: songlift-cli " + usage).toUtf8()), r.out.constData());
+  // The command's own usage, not the program's: no other command is described.
+  for (const char* other : {"dump", "copy", "sync"})
+    if (other != arguments.first()) QVERIFY2(!r.out.contains(QByteArray("songlift-cli ") + other), other);
+  // Help asks for nothing and writes nothing: not even the settings folder.
+  QVERIFY(!QFileInfo::exists(config_.filePath(QStringLiteral("Songlift4"))));
+}
+
+void TestCli::version_data() {
+  QTest::addColumn<QString>("option");
+  QTest::newRow("long") << "--version";
+  QTest::newRow("short") << "-V";
 }
 
 void TestCli::version() {
-  const Run r = run({QStringLiteral("--version")});
+  QFETCH(QString, option);
+  const Run r = run({option});
   QCOMPARE(r.exitCode, 0);
   QVERIFY2(
       QRegularExpression(QStringLiteral("^Songlift \\d+(\\.\\d+)*\\n$")).match(QString::fromUtf8(r.out)).hasMatch(),
@@ -123,6 +207,8 @@ void TestCli::badUsage_data() {
   QTest::newRow("dump without a path") << QStringList{"dump"};
   QTest::newRow("dump with two paths") << QStringList{"dump", "a", "b"};
   QTest::newRow("unknown option") << QStringList{"--frobnicate"};
+  QTest::newRow("help with a command after it") << QStringList{"--help", "dump"};
+  QTest::newRow("a short option of no meaning") << QStringList{"-x"};
 }
 
 void TestCli::badUsage() {
@@ -443,10 +529,61 @@ void TestCli::failedLoads() {
   QCOMPARE(QString::fromUtf8(r.err), QStringLiteral("Error: ") + message.trimmed() + QLatin1Char('\n'));
 }
 
-void TestCli::writesItsLogBelowTheConfigFolder() {
+// "dump -" reads the database from standard input and resolves song files below the working folder,
+// as for a loose database file there; the output is otherwise the file's own.
+void TestCli::dumpsStandardInput() {
+  const QString path = fixturePath(QStringLiteral("itunesdb/classic-1172-tracks.itunesdb"));
+  const QByteArray database = fixtureBytes(QStringLiteral("itunesdb/classic-1172-tracks.itunesdb"));
+  const Run fromFile = run({QStringLiteral("dump"), path});
+  QCOMPARE(fromFile.exitCode, 0);
+  QTemporaryDir folder;
+  const Run fromInput =
+      run({QStringLiteral("dump"), QStringLiteral("-")}, QStringLiteral("C.UTF-8"), database, folder.path());
+  QCOMPARE(fromInput.exitCode, 0);
+  QVERIFY(fromInput.err.isEmpty());
+  QCOMPARE(fromInput.lines.size(), fromFile.lines.size());
+  const QString fileRoot = QFileInfo(path).absolutePath();
+  const QString inputRoot = QFileInfo(folder.path()).canonicalFilePath();
+  for (qsizetype i = 0; i < fromFile.lines.size(); ++i) {
+    QJsonObject expected = fromFile.lines[i];
+    const QString songFile = expected.value(QStringLiteral("iPodFile")).toString();
+    if (!songFile.isEmpty()) expected[QStringLiteral("iPodFile")] = inputRoot + songFile.mid(fileRoot.size());
+    QCOMPARE(fromInput.lines[i], expected);
+  }
+}
+
+void TestCli::failedLoadsFromStandardInput_data() {
+  QTest::addColumn<QByteArray>("input");
+  QTest::addColumn<QString>("message");
+  QTest::newRow("nothing") << QByteArray() << "iPod database is corrupt.";
+  QTest::newRow("no mhbd") << QByteArray(64, 'x') << "iPod database is corrupt.";
+}
+
+void TestCli::failedLoadsFromStandardInput() {
+  QFETCH(QByteArray, input);
+  QFETCH(QString, message);
+  const Run r = run({QStringLiteral("dump"), QStringLiteral("-")}, QStringLiteral("C.UTF-8"), input);
+  QCOMPARE(r.exitCode, 3);
+  QCOMPARE(r.lines.size(), 1);
+  QCOMPARE(r.lines[0].value(QStringLiteral("ok")).toBool(), false);
+  QCOMPARE(r.lines[0].value(QStringLiteral("message")).toString(), message);
+}
+
+// A dump only reads: without a log it makes neither the settings folder nor a log file; a log that
+// is there (the window's) gets the dump's lines like any scan.
+void TestCli::dumpCreatesNoLogButAddsToOne() {
   const TemporaryiPod iPod;
+  const QString folder = config_.filePath(QStringLiteral("Songlift4"));
   QCOMPARE(run({QStringLiteral("dump"), iPod.root()}).exitCode, 3);
-  QFile log(config_.filePath(QStringLiteral("Songlift4/songlift4.log")));
+  QCOMPARE(run({QStringLiteral("dump"), fixturePath(QStringLiteral("itunesdb/small-2-tracks.itunesdb"))}).exitCode, 0);
+  QVERIFY(!QFileInfo::exists(folder));
+
+  QVERIFY(QDir().mkpath(folder));
+  QFile log(folder + QStringLiteral("/songlift4.log"));
+  QVERIFY(log.open(QIODevice::WriteOnly));
+  QCOMPARE(log.write("\xff\xfe", 2), 2);
+  log.close();
+  QCOMPARE(run({QStringLiteral("dump"), iPod.root()}).exitCode, 3);
   QVERIFY(log.open(QIODevice::ReadOnly));
   const QByteArray bytes = log.readAll();
   QVERIFY(bytes.startsWith("\xff\xfe"));
@@ -454,6 +591,22 @@ void TestCli::writesItsLogBelowTheConfigFolder() {
       QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
   QVERIFY(text.contains(QStringLiteral("  Started scanning iPod on drive ") +
                         QFileInfo(iPod.root()).absoluteFilePath() + QStringLiteral(":\r\n  No music library found.")));
+}
+
+// songlift-cli dump DB | head: once the reader has gone, the dump stops with exit code 1, neither
+// killed by SIGPIPE nor complaining about it. The pipe is a shell's, as a user's would be; the
+// database's lines are several megabytes, far more than the pipe holds before head has gone.
+void TestCli::aReaderThatGoesAwayEndsTheDumpQuietly() {
+  QProcess shell;
+  shell.setProcessEnvironment(environment());
+  shell.start(
+      QStringLiteral("bash"),
+      {QStringLiteral("-c"), QStringLiteral(R"("$0" dump "$1" | head -c 100 >/dev/null; exit "${PIPESTATUS[0]}")"),
+       QStringLiteral(SONGLIFT_CLI_PATH), fixturePath(QStringLiteral("itunesdb/old-5375-tracks.itunesdb"))});
+  QVERIFY(shell.waitForFinished(120000));
+  QCOMPARE(shell.exitStatus(), QProcess::NormalExit);
+  QCOMPARE(shell.exitCode(), 1);  // 141 when SIGPIPE killed it
+  QCOMPARE(shell.readAllStandardError(), QByteArray());
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -40,13 +40,15 @@ class TestCliCopy : public QObject {
   Q_OBJECT
 
  private:
-  void start(QProcess& p, const QStringList& arguments);
-  Run run(const QStringList& arguments);
+  // folder, when given, is the program's working folder.
+  void start(QProcess& p, const QStringList& arguments, const QString& folder = QString());
+  Run run(const QStringList& arguments, const QString& folder = QString());
   QTemporaryDir config_;
 
  private slots:
   void badUsage_data();
   void badUsage();
+  void standardOutputIsNoTarget();
   void copiesEverySongOnceOnly();
   void copiesThePlaylistsSongs();
   void theiPodMayBeNamedByItsControlFolder();
@@ -57,7 +59,8 @@ class TestCliCopy : public QObject {
   void interruptedRunEndsCleanly();
 };
 
-void TestCliCopy::start(QProcess& p, const QStringList& arguments) {
+void TestCliCopy::start(QProcess& p, const QStringList& arguments, const QString& folder) {
+  if (!folder.isEmpty()) p.setWorkingDirectory(folder);
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("XDG_CONFIG_HOME"), config_.path());
   env.insert(QStringLiteral("HOME"), config_.path());
@@ -65,9 +68,9 @@ void TestCliCopy::start(QProcess& p, const QStringList& arguments) {
   p.start(QStringLiteral(SONGLIFT_CLI_PATH), arguments);
 }
 
-Run TestCliCopy::run(const QStringList& arguments) {
+Run TestCliCopy::run(const QStringList& arguments, const QString& folder) {
   QProcess p;
-  start(p, arguments);
+  start(p, arguments, folder);
   Run r;
   if (!p.waitForFinished(120000)) {
     p.kill();
@@ -93,6 +96,23 @@ void TestCliCopy::badUsage() {
   const Run r = run(arguments);
   QCOMPARE(r.exitCode, 2);
   QVERIFY(r.err.contains(u"Usage: songlift-cli"));
+}
+
+// "-" is standard output, where copies cannot go: refused with the reason and a way to name a folder
+// "-", rather than copying into one.
+void TestCliCopy::standardOutputIsNoTarget() {
+  iPodTree tree;
+  QTemporaryDir folder;
+  const Run r = run({"copy", "--ipod", tree.iPod->root(), "--to", "-"}, folder.path());
+  QCOMPARE(r.exitCode, 2);
+  QVERIFY(r.out.isEmpty());
+  QVERIFY2(r.err.startsWith(u"copy: --to needs a folder; the copies cannot go to standard output."), qPrintable(r.err));
+  QVERIFY(r.err.contains(u"--to ./-"));
+  QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+
+  const Run named = run({"copy", "--ipod", tree.iPod->root(), "--to", "./-"}, folder.path());
+  QCOMPARE(named.exitCode, 0);
+  QCOMPARE(filesBelow(folder.filePath(QStringLiteral("-"))).size(), 3);
 }
 
 void TestCliCopy::copiesEverySongOnceOnly() {
