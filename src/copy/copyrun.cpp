@@ -247,7 +247,7 @@ bool CopyRun::copyRow(int row, int rowCount) {
       case SafeCopyStatus::TargetExists:
         // The name was taken after the naming scheme looked: an identical file there is this song's
         // copy; anything else is left alone and the song fails.
-        if (GetFileSizeBytes(target) == GetFileSizeBytes(song.iPodFile) && HaveSameWriteTime(target, song.iPodFile)) {
+        if (IsCopyOfSongFile(target, song.iPodFile)) {
           state_.iPodSongs[songIndex].PCFile = target;
           grid_.setCopiedMark(row, true);
           grid_.setCopyMark(row, false);

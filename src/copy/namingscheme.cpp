@@ -250,7 +250,7 @@ QString NamingScheme::BuildTargetPath(int songIndex, const QString& targetFolder
   // A fallback from an empty iPod file name names the folder itself, which no copy can be written to.
   if (path.endsWith(rules_.separator())) path.clear();
   if (!path.isEmpty() && QFileInfo(path).isFile()) {
-    if (GetFileSizeBytes(song.iPodFile) == GetFileSizeBytes(path) && HaveSameWriteTime(path, song.iPodFile)) {
+    if (IsCopyOfSongFile(path, song.iPodFile)) {
       markAlreadyCopied(songIndex, gridRow, path);
       return {};
     }

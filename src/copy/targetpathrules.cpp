@@ -9,6 +9,7 @@
 
 #include "core/catalogue.h"
 #include "core/log.h"
+#include "itunes/localtagwriter.h"
 
 namespace {
 
@@ -81,6 +82,15 @@ bool HaveSameWriteTime(const QString& pathA, const QString& pathB) {
   const auto timeB = std::filesystem::last_write_time(b, error);
   if (error) return false;
   return timeA == timeB;
+}
+
+bool IsCopyOfSongFile(const QString& copy, const QString& iPodFile) {
+  const qint64 size = GetFileSizeBytes(copy);
+  if (size < 0 || !HaveSameWriteTime(copy, iPodFile)) return false;
+  if (size == GetFileSizeBytes(iPodFile)) return true;
+  // Reading the sound's extent costs a look into both files, so only a copy of the same time gets it.
+  const std::optional<qint64> sound = untaggedAudioSize(copy);
+  return sound && sound == untaggedAudioSize(iPodFile);
 }
 
 TargetPathRules::TargetPathRules(const Catalogue& catalogue, Log& log, PathFlavour flavour)

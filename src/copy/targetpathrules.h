@@ -21,6 +21,10 @@ qint64 GetFileSizeBytes(const QString& path);
 // True only when both paths are files whose last-write times are equal to the file system's full
 // resolution.
 bool HaveSameWriteTime(const QString& pathA, const QString& pathB);
+// True when the file at copy is a copy of the song's file at iPodFile: the same last-write time and
+// the same size, or, for a copy whose tags the library has written since (ratings and play counts),
+// the same bytes of sound.
+bool IsCopyOfSongFile(const QString& copy, const QString& iPodFile);
 
 class TargetPathRules {
  public:

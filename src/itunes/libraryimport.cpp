@@ -13,6 +13,7 @@
 #include "ipod/syncprobe.h"
 #include "itunes/lastplayedmoment.h"
 #include "itunes/libraryconnection.h"
+#include "itunes/localtagwriter.h"
 #include "platform/prompter.h"
 
 // The (name, size) pairs of one library playlist's tracks, read once and then extended by the tracks
@@ -196,22 +197,46 @@ void LibraryImport::importSong(int index) {
     songFailedOnPC(song, catalogue_.text(Msg::ImportNoLocation));
     return;
   }
+  UserDataTags tags;
   try {
     MusicLibrary& target = library();
-    if (settings_.ImportRating && song.Rating != 0) target.setRating(track, song.Rating);
-    if (settings_.ImportPlayCount && song.PlayCount > 0) target.setPlayedCount(track, song.PlayCount);
+    if (settings_.ImportRating && song.Rating != 0) {
+      target.setRating(track, song.Rating);
+      tags.rating = song.Rating;
+    }
+    if (settings_.ImportPlayCount && song.PlayCount > 0) {
+      target.setPlayedCount(track, song.PlayCount);
+      tags.playCount = song.PlayCount;
+    }
     if (settings_.ImportLastPlayed && !song.LastPlayed.isEmpty()) {
       const QDateTime when = lastPlayedMoment(song.LastPlayed);
       if (!when.isValid()) throw LibraryError("The last-played date cannot be read.");
       target.setPlayedDate(track, when);
     }
+    if (const int disc = song.CDNr.toInt(); disc > 0) target.setDiscNumber(track, disc);
   } catch (const LibraryError&) {
     // The track is in the library already, but without the song's data it does not count.
     songFailedInLibrary(song, catalogue_.text(Msg::ImportCannotSetUserData));
     return;
   }
+  if (settings_.WriteUserDataToFiles) writeUserDataIntoFile(song, tags);
   song.Imported = true;
   ++state_.ImportedSongCount;
+}
+
+void LibraryImport::writeUserDataIntoFile(const TSingleSongInfo& song, const UserDataTags& tags) {
+  if (tags.isEmpty()) return;
+  // The library's copy, never a file of the iPod (a copy run may have been pointed into it).
+  const QString file = QFileInfo(song.iTunesLocation).canonicalFilePath();
+  if (file.isEmpty()) return;
+  if (state_.iPodSelected()) {
+    QString iPodRoot = QFileInfo(state_.iPodDrive).canonicalFilePath();
+    if (!iPodRoot.endsWith(u'/')) iPodRoot += u'/';
+    if (iPodRoot.size() > 1 && file.startsWith(iPodRoot)) return;
+  }
+  // The library holds the values whatever becomes of the tags, so the song still counts as imported.
+  if (writeUserDataTags(file, tags) == TagWriteResult::Failed)
+    songFailedInLibrary(song, catalogue_.text(Msg::ImportTagsNotWritten));
 }
 
 LibraryImport::LoopEnd LibraryImport::importPlaylists(Variant variant) {

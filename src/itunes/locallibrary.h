@@ -56,6 +56,7 @@ class LocalLibrary : public MusicLibrary {
   void setRating(LibraryTrackId track, int rating) override;
   void setPlayedCount(LibraryTrackId track, int count) override;
   void setPlayedDate(LibraryTrackId track, const QDateTime& when) override;
+  void setDiscNumber(LibraryTrackId track, int discNumber) override;
 
  private:
   // The playlist's members; checkOthers first drops what was read before another program changed

@@ -83,6 +83,8 @@ class LocalStore {
   bool setRating(LibraryTrackId track, int rating);
   bool setPlayCount(LibraryTrackId track, int count);
   bool setPlayedDate(LibraryTrackId track, const QDateTime& when);
+  // Sets the disc number of a track that has none (0); one it has stays.
+  bool setDiscNumberIfNone(LibraryTrackId track, int discNumber);
 
  private:
   void createSchema();

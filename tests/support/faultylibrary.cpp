@@ -124,6 +124,11 @@ void FaultyLibrary::setPlayedDate(LibraryTrackId track, const QDateTime& when) {
   inner_->setPlayedDate(track, when);
 }
 
+void FaultyLibrary::setDiscNumber(LibraryTrackId track, int discNumber) {
+  refuseUserDataOf(track);
+  inner_->setDiscNumber(track, discNumber);
+}
+
 LibraryOpener faultyOpener(LibraryOpener inner, std::shared_ptr<LibraryFaults> faults) {
   return [inner = std::move(inner), faults = std::move(faults)]() -> std::unique_ptr<MusicLibrary> {
     ++faults->opens;

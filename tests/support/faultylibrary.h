@@ -71,6 +71,7 @@ class FaultyLibrary : public MusicLibrary {
   void setRating(LibraryTrackId track, int rating) override;
   void setPlayedCount(LibraryTrackId track, int count) override;
   void setPlayedDate(LibraryTrackId track, const QDateTime& when) override;
+  void setDiscNumber(LibraryTrackId track, int discNumber) override;
 
   MusicLibrary& inner() { return *inner_; }
 
