@@ -219,8 +219,7 @@ void NamingScheme::beginRun() {
 }
 
 bool NamingScheme::IsCopyOfSong(const QString& path, const TSingleSongInfo& song) {
-  const qint64 size = GetFileSizeBytes(path);
-  return size >= 0 && size == GetFileSizeBytes(song.iPodFile) && HaveSameWriteTime(path, song.iPodFile, resolutions_);
+  return IsCopyOfSongFile(path, song.iPodFile, resolutions_);
 }
 
 void NamingScheme::logSongLine(const TSingleSongInfo& song) {

@@ -12,6 +12,7 @@
 #include "copy/namecuts.h"
 #include "core/catalogue.h"
 #include "core/log.h"
+#include "itunes/localtagwriter.h"
 #include "platform/filesystemfacts.h"
 
 namespace {
@@ -76,6 +77,15 @@ bool HaveSameWriteTime(const QString& copy, const QString& original, WriteTimeRe
 bool HaveSameWriteTime(const QString& copy, const QString& original) {
   WriteTimeResolutions resolutions;
   return HaveSameWriteTime(copy, original, resolutions);
+}
+
+bool IsCopyOfSongFile(const QString& copy, const QString& iPodFile, WriteTimeResolutions& resolutions) {
+  const qint64 size = GetFileSizeBytes(copy);
+  if (size < 0 || !HaveSameWriteTime(copy, iPodFile, resolutions)) return false;
+  if (size == GetFileSizeBytes(iPodFile)) return true;
+  // Reading the sound's extent costs a look into both files, so only a copy of the same time gets it.
+  const std::optional<qint64> sound = untaggedAudioSize(copy);
+  return sound && sound == untaggedAudioSize(iPodFile);
 }
 
 TargetPathRules::TargetPathRules(const Catalogue& catalogue, Log& log, PathFlavour flavour)

@@ -28,6 +28,10 @@ qint64 GetFileSizeBytes(const QString& path);
 bool HaveSameWriteTime(const QString& copy, const QString& original, WriteTimeResolutions& resolutions);
 // The same, learning the resolutions afresh.
 bool HaveSameWriteTime(const QString& copy, const QString& original);
+// True when the file at copy is a copy of the song's file at iPodFile: the same last-write time (as
+// HaveSameWriteTime compares them) and the same size, or, for a copy whose tags the library has written
+// since (ratings and play counts), the same bytes of sound.
+bool IsCopyOfSongFile(const QString& copy, const QString& iPodFile, WriteTimeResolutions& resolutions);
 
 class TargetPathRules {
  public:

@@ -110,6 +110,7 @@ SL_TEXT(ImportingUserDataInfo,
 SL_TEXT(CheckImportRatings, "import ratings")
 SL_TEXT(CheckImportPlayCount, "import play count")
 SL_TEXT(CheckImportLastPlayed, "import date last played")
+SL_TEXT(CheckWriteUserDataToFiles, "write ratings and play counts into the files' tags, for other players")
 SL_TEXT(GroupUsePlaylistPrefix, "Use playlist prefix")
 SL_TEXT(PlaylistPrefixInfo,
         "When transfering playlists to iTunes, by default the name of a playlist will be created like the original "
@@ -461,6 +462,7 @@ SL_TEXT(ImportTrackCollectionUnvalid, "Import of file failed. Unvalid track coll
 SL_TEXT(ImportRefused, "iTunes refuses importing the song.")
 SL_TEXT(ImportNoLocation, "iTunes can't give the location for the song.")
 SL_TEXT(ImportCannotSetUserData, "iTunes can't update the song information.")
+SL_TEXT(ImportTagsNotWritten, "Rating and play count could not be written into the tags of the song's file.")
 SL_TEXT(ImportCannotCreatePlaylist, "iTunes could not create the playlist \"%s\".\nPlaylist will be skipped.")
 SL_TEXT(ImportPlaylistSongNotFound, "Import in playlist \"%s\" failed. Song was copied, but not found.")
 SL_TEXT(ImportRefusedInPlaylist, "iTunes refuses importing the song in playlist %s.")

@@ -32,6 +32,8 @@ struct SettingsValues {
   bool ImportRating = true;
   bool ImportPlayCount = true;
   bool ImportLastPlayed = true;
+  // The imported ratings and play counts also go into the tags of the library's copies.
+  bool WriteUserDataToFiles = true;
   bool ShowHintSonglistPopupmenu = true;
   QString DestDir = defaultDestDir();
   QString PlaylistPrefix;
@@ -60,6 +62,7 @@ inline constexpr QLatin1StringView SearchGenre("SearchGenre");
 inline constexpr QLatin1StringView ImportRating("ImportRating");
 inline constexpr QLatin1StringView ImportPlayCount("ImportPlayCount");
 inline constexpr QLatin1StringView ImportLastPlayed("ImportLastPlayed");
+inline constexpr QLatin1StringView WriteUserDataToFiles("WriteUserDataToFiles");
 inline constexpr QLatin1StringView ShowHintSonglistPopupmenu("ShowHintSonglistPopupmenu");
 inline constexpr QLatin1StringView DestDir("DestDir");
 inline constexpr QLatin1StringView PlaylistPrefix("PlaylistPrefix");

@@ -13,6 +13,7 @@
 #include "ipod/syncprobe.h"
 #include "itunes/lastplayedmoment.h"
 #include "itunes/libraryconnection.h"
+#include "itunes/localtagwriter.h"
 #include "platform/prompter.h"
 
 // How often each (name, size) pair occurs among one library playlist's tracks, read once and then
@@ -291,6 +292,7 @@ bool LibraryImport::importSong(int index) {
     songFailedOnPC(song, catalogue_.text(Msg::ImportNoLocation));
     return false;
   }
+  UserDataTags tags;
   try {
     MusicLibrary& target = library();
     // A file the library held already keeps what is newer there; only what is newer on the iPod
@@ -298,14 +300,21 @@ bool LibraryImport::importSong(int index) {
     if (LibraryTrack* held = heldTracks_.find(song.Title, song.Size); held && held->id == track) {
       if (UpdateFoundSong(target, song, *held, settings_)) ++state_.UpdatedSongCount;
     } else {
-      if (settings_.ImportRating && song.Rating != 0) target.setRating(track, song.Rating);
-      if (settings_.ImportPlayCount && song.PlayCount > 0) target.setPlayedCount(track, song.PlayCount);
+      if (settings_.ImportRating && song.Rating != 0) {
+        target.setRating(track, song.Rating);
+        tags.rating = song.Rating;
+      }
+      if (settings_.ImportPlayCount && song.PlayCount > 0) {
+        target.setPlayedCount(track, song.PlayCount);
+        tags.playCount = song.PlayCount;
+      }
       if (settings_.ImportLastPlayed && !song.LastPlayed.isEmpty()) {
         const QDateTime when = lastPlayedMoment(song.LastPlayed);
         if (!when.isValid()) throw LibraryError("The last-played date cannot be read.");
         target.setPlayedDate(track, when);
       }
     }
+    if (const int disc = song.CDNr.toInt(); disc > 0) target.setDiscNumber(track, disc);
     // The track and its user data land together: a library with transactions takes back the track
     // when its data cannot follow, so no track is ever left without them.
     scope->commit();
@@ -318,6 +327,7 @@ bool LibraryImport::importSong(int index) {
     return false;
   }
   song.iTunesLocation = location;
+  if (settings_.WriteUserDataToFiles) writeUserDataIntoFile(song, tags);
   song.Imported = true;
   ++state_.ImportedSongCount;
   return true;
@@ -351,6 +361,21 @@ void LibraryImport::updateFoundSongs() {
   const QString text = catalogue_.format(Msg::SyncSongsUpdated, {QString::number(state_.UpdatedSongCount)});
   log_.AddSyncMessage(text);
   log_.AppendLog(text);
+}
+
+void LibraryImport::writeUserDataIntoFile(const TSingleSongInfo& song, const UserDataTags& tags) {
+  if (tags.isEmpty()) return;
+  // The library's copy, never a file of the iPod (a copy run may have been pointed into it).
+  const QString file = QFileInfo(song.iTunesLocation).canonicalFilePath();
+  if (file.isEmpty()) return;
+  if (state_.iPodSelected()) {
+    QString iPodRoot = QFileInfo(state_.iPodDrive).canonicalFilePath();
+    if (!iPodRoot.endsWith(u'/')) iPodRoot += u'/';
+    if (iPodRoot.size() > 1 && file.startsWith(iPodRoot)) return;
+  }
+  // The library holds the values whatever becomes of the tags, so the song still counts as imported.
+  if (writeUserDataTags(file, tags) == TagWriteResult::Failed)
+    songFailedInLibrary(song, catalogue_.text(Msg::ImportTagsNotWritten));
 }
 
 LibraryImport::LoopEnd LibraryImport::importPlaylists(Variant variant) {

@@ -25,6 +25,7 @@ class VolumeLister;
 struct SettingsValues;
 struct SongliftState;
 struct TSingleSongInfo;
+struct UserDataTags;
 
 // The window parts the import drives beyond the RunView hooks. Every member may be left empty.
 struct ImportHooks {
@@ -101,6 +102,8 @@ class LibraryImport {
   void readHeldTracks();
   // The synchronisation's songs that the library holds and that were not imported now.
   void updateFoundSongs();
+  // The values the import gave the song's track, also into the tags of its file in the library.
+  void writeUserDataIntoFile(const TSingleSongInfo& song, const UserDataTags& tags);
   LoopEnd importPlaylists(Variant variant);
   LoopEnd importPlaylist(Variant variant, int playlistIndex);
   // Asks whether to cancel when the flag is set (or quits at once when the application closes);

@@ -293,6 +293,15 @@ LibraryLocker localLibraryLocker(const QString& musicFolder) {
   };
 }
 
+void LocalLibrary::setDiscNumber(LibraryTrackId track, int discNumber) {
+  if (discNumber < 0) fail(QStringLiteral("A disc number of %1 is below zero").arg(discNumber));
+  if (!store_->setDiscNumberIfNone(track, discNumber)) fail(QStringLiteral("The library has no track %1").arg(track));
+  for (LibraryTrack& read : block_) {
+    if (read.id == track && read.discNumber == 0) read.discNumber = discNumber;
+  }
+  changed();
+}
+
 LibraryOpener localLibraryOpener(const QString& musicFolder) {
   return [musicFolder]() -> std::unique_ptr<MusicLibrary> { return std::make_unique<LocalLibrary>(musicFolder); };
 }

@@ -60,6 +60,7 @@ class LocalLibrary : public MusicLibrary {
   void beginChanges() override;
   void endChanges(bool keep) override;
   void saveChanges() override;
+  void setDiscNumber(LibraryTrackId track, int discNumber) override;
 
  private:
   // Drops what was read from the store, after a scope undid changes that the lists had taken in.

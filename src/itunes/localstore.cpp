@@ -48,6 +48,9 @@ struct LocalStore::Statements {
         setRating(db, "UPDATE tracks SET rating = ?2 WHERE id = ?1"),
         setPlayCount(db, "UPDATE tracks SET play_count = ?2 WHERE id = ?1"),
         setPlayedDate(db, "UPDATE tracks SET played_date_ms = ?2 WHERE id = ?1"),
+        setDiscNumberIfNone(db,
+                            "UPDATE tracks SET disc_number = CASE WHEN disc_number = 0 THEN ?2 ELSE disc_number END "
+                            "WHERE id = ?1"),
         metaValue(db, "SELECT value FROM meta WHERE key = ?1"),
         countChange(db, "UPDATE meta SET value = value + 1 WHERE key = 'changes'"),
         setMirrored(db, "UPDATE meta SET value = MAX(value, ?1) WHERE key = 'mirrored'") {}
@@ -66,6 +69,7 @@ struct LocalStore::Statements {
   SqliteStatement setRating;
   SqliteStatement setPlayCount;
   SqliteStatement setPlayedDate;
+  SqliteStatement setDiscNumberIfNone;
   SqliteStatement metaValue;
   SqliteStatement countChange;
   SqliteStatement setMirrored;
@@ -420,4 +424,8 @@ bool LocalStore::setPlayCount(LibraryTrackId track, int count) {
 
 bool LocalStore::setPlayedDate(LibraryTrackId track, const QDateTime& when) {
   return setTrackValue(statements_->setPlayedDate, track, when.toMSecsSinceEpoch());
+}
+
+bool LocalStore::setDiscNumberIfNone(LibraryTrackId track, int discNumber) {
+  return setTrackValue(statements_->setDiscNumberIfNone, track, discNumber);
 }

@@ -88,6 +88,8 @@ class LocalStore {
   bool setRating(LibraryTrackId track, int rating);
   bool setPlayCount(LibraryTrackId track, int count);
   bool setPlayedDate(LibraryTrackId track, const QDateTime& when);
+  // Sets the disc number of a track that has none (0); one it has stays.
+  bool setDiscNumberIfNone(LibraryTrackId track, int discNumber);
 
   // A change scope: the changes until the matching endChanges reach the store together (keep) or
   // not at all. Scopes nest; only the outermost one's end writes to the file.

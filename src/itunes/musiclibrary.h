@@ -104,6 +104,8 @@ class MusicLibrary {
   virtual void setRating(LibraryTrackId track, int rating) = 0;
   virtual void setPlayedCount(LibraryTrackId track, int count) = 0;
   virtual void setPlayedDate(LibraryTrackId track, const QDateTime& when) = 0;
+  // The iPod's disc number, for a track whose file names none; a disc number of the file's own stays.
+  virtual void setDiscNumber(LibraryTrackId track, int discNumber) = 0;
 
   // A change scope: what the library changes between beginChanges() and endChanges(true) reaches
   // it whole, and nothing of it when the scope ends with endChanges(false) or the process dies

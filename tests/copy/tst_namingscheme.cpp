@@ -13,6 +13,9 @@
 #include "core/catalogue.h"
 #include "core/log.h"
 #include "core/settings.h"
+#include "itunes/localtagwriter.h"
+#include "platform/safecopy.h"
+#include "support/audiofiles.h"
 #include "support/englishcatalogue.h"
 #include "support/scratchvolume.h"
 
@@ -107,6 +110,8 @@ class TestNamingScheme : public QObject {
   void alreadyPresent_data();
   void alreadyPresent();
   void alreadyCopiedMarksTheGridRow();
+  void aCopyTheLibraryTaggedIsAlreadyCopied_data();
+  void aCopyTheLibraryTaggedIsAlreadyCopied();
   void previewHasNoEffect();
   void songFieldsStayInsideTheTarget_data();
   void songFieldsStayInsideTheTarget();
@@ -641,6 +646,46 @@ void TestNamingScheme::alreadyCopiedMarksTheGridRow() {
   QVERIFY(!grid.copyMark(0));
   QVERIFY(!grid.copiedMark(1));
   QVERIFY(grid.copyMark(1));
+}
+
+void TestNamingScheme::aCopyTheLibraryTaggedIsAlreadyCopied_data() {
+  QTest::addColumn<QString>("extension");
+  QTest::addColumn<bool>("sameSound");
+  QTest::newRow("MP3") << "mp3" << true;
+  QTest::newRow("M4A") << "m4a" << true;
+  QTest::newRow("MP3 with other sound") << "mp3" << false;
+}
+
+// The library writes ratings and play counts into its copies: the copy grows but keeps the iPod
+// file's write time and its sound, and is still the song's copy.
+void TestNamingScheme::aCopyTheLibraryTaggedIsAlreadyCopied() {
+  QFETCH(QString, extension);
+  QFETCH(bool, sameSound);
+  const QString ipodFile = dir_->filePath(QStringLiteral("ipod/F00/ABCD.") + extension);
+  const QString target = dir_->filePath(QStringLiteral("target"));
+  const QString folder = target + QStringLiteral("/Glasswing/Lanterns/");
+  const QString existing = folder + QStringLiteral("05 Drift (feat. Tollan).") + extension;
+  QVERIFY(writeBareAudioFile(ipodFile, QString()) > 0);
+  QVERIFY(QDir().mkpath(folder));
+  if (sameSound) {
+    QVERIFY(copyFileSafely(ipodFile, existing).copied());
+  } else {
+    QVERIFY(writeTaggedAudioFile(existing, AudioTags{QStringLiteral("Drift")}, 3000) > 0);
+    QVERIFY(copyWriteTime(ipodFile, existing, {}));
+  }
+  QCOMPARE(writeUserDataTags(existing, {80, 4}), TagWriteResult::Written);
+  QVERIFY(GetFileSizeBytes(existing) != GetFileSizeBytes(ipodFile));
+  QVERIFY(HaveSameWriteTime(existing, ipodFile));
+  TSingleSongInfo song = songWith({QStringLiteral("FileName=ABCD.") + extension});
+  song.iPodFile = ipodFile;
+  song.ToCopy = true;
+  songs_ = {song};
+
+  auto naming = scheme(PathFlavour::Posix);
+  const QString result = naming->BuildTargetPath(0, target, false);
+  QCOMPARE(result, sameSound ? QString() : folder + QStringLiteral("05 Drift (feat. Tollan) 1.") + extension);
+  QCOMPARE(songs_[0].Copied, sameSound);
+  QCOMPARE(naming->counts().alreadyPresent, sameSound ? 1 : 0);
 }
 
 void TestNamingScheme::previewHasNoEffect() {

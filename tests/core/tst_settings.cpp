@@ -45,6 +45,7 @@ QByteArray fullFile(const QList<std::pair<QByteArray, QByteArray>>& changes, con
       {"ImportRating", "1"},
       {"ImportPlayCount", "1"},
       {"ImportLastPlayed", "1"},
+      {"WriteUserDataToFiles", "1"},
       {"ShowHintSonglistPopupmenu", "1"},
       {"DestDir", numbers(defaultDestDir())},
       {"PlaylistPrefix", ""},

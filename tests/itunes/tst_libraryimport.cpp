@@ -348,22 +348,26 @@ class TestLibraryImport : public QObject {
   void busyLibraryIsWaitedFor();
   void aMirrorThatCannotBeWrittenIsReported();
   void ejectCancelledImportsNothing();
+  void neverWritesTagsIntoTheiPod();
 };
 
 void TestLibraryImport::importsCopiedSongsWithTheirUserData_data() {
   QTest::addColumn<bool>("ratings");
   QTest::addColumn<bool>("playCounts");
   QTest::addColumn<bool>("dates");
-  QTest::newRow("all user data") << true << true << true;
-  QTest::newRow("no ratings") << false << true << true;
-  QTest::newRow("no play counts") << true << false << true;
-  QTest::newRow("no dates") << true << true << false;
+  QTest::addColumn<bool>("tags");  // also into the files' tags
+  QTest::newRow("all user data") << true << true << true << true;
+  QTest::newRow("no ratings") << false << true << true << true;
+  QTest::newRow("no play counts") << true << false << true << true;
+  QTest::newRow("no dates") << true << true << false << true;
+  QTest::newRow("not into the files' tags") << true << true << true << false;
 }
 
 void TestLibraryImport::importsCopiedSongsWithTheirUserData() {
   QFETCH(bool, ratings);
   QFETCH(bool, playCounts);
   QFETCH(bool, dates);
+  QFETCH(bool, tags);
   const QDateTime evening(QDate(2008, 7, 5), QTime(21, 3, 7));
   const QDateTime midnight(QDate(1999, 12, 31), QTime(0, 0));
   const QDateTime libraryDate(QDate(2001, 1, 1), QTime(12, 0));
@@ -372,6 +376,7 @@ void TestLibraryImport::importsCopiedSongsWithTheirUserData() {
   f.settings.ImportRating = ratings;
   f.settings.ImportPlayCount = playCounts;
   f.settings.ImportLastPlayed = dates;
+  f.settings.WriteUserDataToFiles = tags;
   // Song 2 was never played and has no rating on the iPod; the library knows it already.
   addBeforehand(f.musicFolder, f.copyOf(2), 60, 7, libraryDate);
   f.copied({1, 2, 3});
@@ -425,9 +430,46 @@ void TestLibraryImport::importsCopiedSongsWithTheirUserData() {
   QCOMPARE(mirrored.value(QStringLiteral("Rating")).toInt(), ratings ? 80 : 0);
   QCOMPARE(mirrored.value(QStringLiteral("Play Count")).toInt(), playCounts ? 5 : 0);
   QCOMPARE(mirrored.contains(QStringLiteral("Play Date UTC")), dates);
-  if (dates)
+  QCOMPARE(mirrored.contains(QStringLiteral("Play Date")), dates);
+  if (dates) {
     QCOMPARE(QDateTime::fromString(mirrored.value(QStringLiteral("Play Date UTC")).toString(), Qt::ISODate),
              evening.toUTC());
+    // The local time iTunes keeps beside it is the iPod's own number.
+    QCOMPARE(mirrored.value(QStringLiteral("Play Date")).toLongLong(), qint64(macSecondsOf(evening)));
+  }
+
+  // The copies carry what the import set, for the players that read the files' tags.
+  const PlayerTags first = readPlayerTags(f.copyOf(1));
+  QCOMPARE(first.rating, ratings && tags ? QStringLiteral("0.8") : QString());
+  QCOMPARE(first.playCount, playCounts && tags ? QStringLiteral("5") : QString());
+  QCOMPARE(first.title, QStringLiteral("Song 1"));
+  // Nothing carried over, nothing written.
+  QCOMPARE(readPlayerTags(f.copyOf(2)).rating, QString());
+}
+
+void TestLibraryImport::neverWritesTagsIntoTheiPod() {
+  ImportFixture f({{80, 5, {}}});
+  // A copy run pointed into the iPod's own folder made the copy there.
+  const QString onTheiPod = f.harness.iPod->root() + QStringLiteral("/Songs/01 Song 1.mp3");
+  QVERIFY(QDir().mkpath(QFileInfo(onTheiPod).absolutePath()));
+  QVERIFY(QFile::copy(f.copyOf(1), onTheiPod));
+  const QByteArray before = [&] {
+    QFile file(onTheiPod);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }();
+  f.song(1).Copied = true;
+  f.song(1).PCFile = onTheiPod;
+
+  f.import->ImportCopiedSongs();
+
+  // The library has the song's rating; the file keeps its bytes.
+  QVERIFY(f.song(1).Imported);
+  QCOMPARE(
+      mirrorTrackNamed(f.reopened().mirrorPath(), QStringLiteral("Song 1")).value(QStringLiteral("Rating")).toInt(),
+      80);
+  QFile file(onTheiPod);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  QCOMPARE(file.readAll(), before);
 }
 
 void TestLibraryImport::aSongTheLibraryHoldsTakesWhatIsNewer() {

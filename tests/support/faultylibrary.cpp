@@ -130,6 +130,11 @@ void FaultyLibrary::endChanges(bool keep) { inner_->endChanges(keep); }
 
 void FaultyLibrary::saveChanges() { inner_->saveChanges(); }
 
+void FaultyLibrary::setDiscNumber(LibraryTrackId track, int discNumber) {
+  refuseUserDataOf(track);
+  inner_->setDiscNumber(track, discNumber);
+}
+
 LibraryOpener faultyOpener(LibraryOpener inner, std::shared_ptr<LibraryFaults> faults) {
   return [inner = std::move(inner), faults = std::move(faults)]() -> std::unique_ptr<MusicLibrary> {
     ++faults->opens;

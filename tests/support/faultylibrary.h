@@ -75,6 +75,7 @@ class FaultyLibrary : public MusicLibrary {
   void beginChanges() override;
   void endChanges(bool keep) override;
   void saveChanges() override;
+  void setDiscNumber(LibraryTrackId track, int discNumber) override;
 
   MusicLibrary& inner() { return *inner_; }
 

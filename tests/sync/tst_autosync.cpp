@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,6 +20,7 @@
 #include "copy/copyrun.h"
 #include "copy/musicfolder.h"
 #include "copy/namingscheme.h"
+#include "copy/targetpathrules.h"
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/songliftstate.h"
@@ -41,6 +43,11 @@
 namespace {
 
 constexpr const char16_t* kMainPlaylist = u"Songlift_03_07_2014_21_05_09";
+
+QByteArray contentOf(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 // A view that runs an action at every message pump, to click while a run is under way.
 class ActingView : public RecordingRunView {
@@ -211,6 +218,8 @@ void TestAutoSync::synchronisesAnEntireiPod() {
   SyncFixture f(3, {{QStringLiteral("Two"), {2, 3}}});
   QCOMPARE(f.sizes.size(), 3);
   QVERIFY(f.addToLibrary(1));
+  QList<QByteArray> iPodFiles;
+  for (int i = 1; i <= 3; ++i) iPodFiles.append(contentOf(taggedSongFile(f.iPodRoot, i)));
 
   QCOMPARE(f.sync->RunAutoSync(), AutoSyncOutcome::Finished);
   QVERIFY(!f.state.AutoSyncActive);
@@ -267,7 +276,19 @@ void TestAutoSync::synchronisesAnEntireiPod() {
     const LibraryTrack third = library.trackAt(*two, 2);
     QCOMPARE(library.storedTrack(third.id).rating, 60);
     QCOMPARE(library.storedTrack(third.id).playCount, 3);
+    // The library keeps the size the copy came with, the iPod's, whatever its tags do since.
+    QCOMPARE(third.size, f.sizes[2]);
   }
+  // The copies carry the same in their own tags, for the players that read no library, and keep
+  // the iPod file's write time; the iPod's files are as they were.
+  for (int i : {1, 2}) {
+    const PlayerTags tags = readPlayerTags(songs[i].iTunesLocation);
+    QCOMPARE(tags.rating, QStringLiteral("0.6"));
+    QCOMPARE(tags.playCount, QString::number(i + 1));
+    QCOMPARE(tags.popmRatings, QList<int>{128});
+    QVERIFY(HaveSameWriteTime(songs[i].iTunesLocation, songs[i].iPodFile));
+  }
+  for (int i = 1; i <= 3; ++i) QCOMPARE(contentOf(taggedSongFile(f.iPodRoot, i)), iPodFiles[i - 1]);
 
   // The next run finds everything in the library: nothing is copied or added twice.
   f.captions.clear();
@@ -285,6 +306,12 @@ void TestAutoSync::synchronisesAnEntireiPod() {
   LocalLibrary library(f.musicFolder());
   QCOMPARE(library.trackCount(library.libraryPlaylist()), 3);
   QCOMPARE(trackNames(library, *playlistNamed(library, QStringLiteral("Two"))).size(), 2);
+
+  // Copying the songs into the music folder by hand finds the tagged copies already there.
+  const int presentBefore = f.naming->counts().alreadyPresent;
+  for (int i : {1, 2}) QCOMPARE(f.naming->BuildTargetPath(i, target, false), QString());
+  QCOMPARE(f.naming->counts().alreadyPresent, presentBefore + 2);
+  QCOMPARE(filesBelow(f.mediaFolder()).size(), 2);
 }
 
 void TestAutoSync::narratesEveryStep() {
