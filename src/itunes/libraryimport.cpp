@@ -1,5 +1,6 @@
 #include "itunes/libraryimport.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
 #include <optional>
@@ -81,7 +82,10 @@ MusicLibrary& LibraryImport::library() {
 
 // The songs imported in one transaction of the library: large enough that an import of thousands of
 // songs is a handful of commits, small enough that a run killed part way has little to do again.
+// A batch that has taken a second is committed whatever its size, so that a slow library (or a
+// slow machine) still keeps what it has done when the run is killed again and again.
 constexpr int kSongsPerCommit = 500;
+constexpr qint64 kBatchMs = 1000;
 
 void LibraryImport::ImportCopiedSongs() {
   const bool held = connection_.HoldForRun();
@@ -111,7 +115,7 @@ void LibraryImport::finishRun(bool held) {
 
 void LibraryImport::importCopiedSongs(bool held) {
   if (!open(held)) return;
-  if (!prepareMainPlaylist()) return;
+  if (!startSongs()) return;
   // A cancelled song loop leaves ImportCancelRequested set: no playlists, no closing message.
   if (importSongs(Variant::CopiedSongs) == LoopEnd::Cancelled) return;
   if (importPlaylists(Variant::CopiedSongs) == LoopEnd::Cancelled) return;
@@ -128,7 +132,7 @@ void LibraryImport::importCopiedSongs(bool held) {
 void LibraryImport::importForSync(bool held, bool songsToCopy) {
   if (!open(held)) return;
   if (songsToCopy) {
-    if (!prepareMainPlaylist()) return;
+    if (!startSongs()) return;
     if (importSongs(Variant::Sync) == LoopEnd::Cancelled) return;
   }
   updateFoundSongs();
@@ -178,6 +182,15 @@ bool LibraryImport::open(bool held) {
   return true;
 }
 
+bool LibraryImport::startSongs() {
+  // The main playlist is made in the first batch of songs: a run killed before any song reached the
+  // library leaves no empty playlist behind.
+  beginBatch();
+  if (prepareMainPlaylist()) return true;
+  batch_.reset();
+  return false;
+}
+
 bool LibraryImport::prepareMainPlaylist() {
   const QString name = PrefixedPlaylistName(prefix_, mainPlaylistName_);
   if (!FindUserPlaylist(name)) {
@@ -210,29 +223,6 @@ LibraryImport::LoopEnd LibraryImport::importSongs(Variant variant) {
   view_.setProgressValue(progress_);
   readHeldTracks();
 
-  // Songs go to the library in batches, each song in a scope of its own inside its batch: a failing
-  // song takes back only its own changes, and a killed run loses whole songs, never a part of one.
-  std::optional<LibraryChangeScope> batch;
-  QList<int> inBatch;
-  const auto commitBatch = [&] {
-    if (!batch) return;
-    try {
-      batch->commit();
-    } catch (const LibraryError&) {
-      // None of the batch's songs reached the library, however far each of them got.
-      for (int index : inBatch) {
-        TSingleSongInfo& song = state_.iPodSongs[index];
-        song.Imported = false;
-        --state_.ImportedSongCount;
-        songFailedInLibrary(song, catalogue_.text(Msg::ImportCannotSetUserData));
-        song.iTunesLocation.clear();
-      }
-      contents_.reset();
-    }
-    batch.reset();
-    inBatch.clear();
-  };
-
   for (int index = 0; index < state_.iPodSongs.size(); ++index) {
     if (cancelRequested()) {
       commitBatch();
@@ -243,18 +233,41 @@ LibraryImport::LoopEnd LibraryImport::importSongs(Variant variant) {
     if (!song.Copied || song.Imported) continue;
     view_.setProgressValue(++progress_);
     if (view_.pumpMessages()) quitRequested_ = true;
-    if (!batch) {
-      try {
-        batch.emplace(library());
-      } catch (const LibraryError&) {
-        // The song below meets the same failure and reports it.
-      }
-    }
-    if (importSong(index)) inBatch.append(index);
-    if (inBatch.size() >= kSongsPerCommit) commitBatch();
+    beginBatch();
+    if (importSong(index)) inBatch_.append(index);
+    if (inBatch_.size() >= kSongsPerCommit || (batch_ && batchTime_.elapsed() >= kBatchMs)) commitBatch();
   }
   commitBatch();
   return LoopEnd::Done;
+}
+
+void LibraryImport::beginBatch() {
+  if (batch_) return;
+  try {
+    batch_.emplace(library());
+    batchTime_.start();
+  } catch (const LibraryError&) {
+    // The songs meet the same failure and report it, each as its own change.
+  }
+}
+
+void LibraryImport::commitBatch() {
+  if (!batch_) return;
+  try {
+    batch_->commit();
+  } catch (const LibraryError&) {
+    // None of the batch's songs reached the library, however far each of them got.
+    for (int index : inBatch_) {
+      TSingleSongInfo& song = state_.iPodSongs[index];
+      song.Imported = false;
+      --state_.ImportedSongCount;
+      songFailedInLibrary(song, catalogue_.text(Msg::ImportCannotSetUserData));
+      song.iTunesLocation.clear();
+    }
+    contents_.reset();
+  }
+  batch_.reset();
+  inBatch_.clear();
 }
 
 bool LibraryImport::importSong(int index) {

@@ -9,9 +9,12 @@
 // the variant's button (then reading "&Cancel Import" or "Cancel import") can set
 // ImportCancelRequested, which is seen at the next song or playlist member.
 
+#include <QElapsedTimer>
+#include <QList>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "itunes/foundsongupdate.h"
 #include "itunes/musiclibrary.h"
@@ -86,8 +89,16 @@ class LibraryImport {
   // The shared opening: counters, the run's hold on the library (held), the eject question,
   // connecting. False when the import ends.
   bool open(bool held);
+  // Opens the first batch of songs and prepares the main playlist in it; false (after telling the
+  // user) when the import ends.
+  bool startSongs();
   // Finds or creates the main playlist; false (after telling the user) when the import ends.
   bool prepareMainPlaylist();
+  // Songs go to the library in batches, each song in a scope of its own inside its batch: a failing
+  // song takes back only its own changes, and a killed run loses whole songs, never a part of one.
+  void beginBatch();
+  // Keeps the batch; when the library cannot, its songs count as failed.
+  void commitBatch();
   LoopEnd importSongs(Variant variant);
   // True when the song was imported with its user data.
   bool importSong(int index);
@@ -134,6 +145,9 @@ class LibraryImport {
   LibraryTrackId addedTrack_ = 0;
   std::unique_ptr<PlaylistContents> contents_;
   LibraryTrackIndex heldTracks_;
+  std::optional<LibraryChangeScope> batch_;
+  QElapsedTimer batchTime_;
+  QList<int> inBatch_;
   qint64 progress_ = 0;
   bool quitRequested_ = false;
 };
