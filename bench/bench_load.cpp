@@ -36,6 +36,7 @@
 #include "ipod/itunesdbloader.h"
 #include "ipod/parsecontext.h"
 #include "ipod/playlistreader.h"
+#include "ipod/sincelastsync.h"
 #include "ipod/trackreader.h"
 #include "platform/mappedfile.h"
 #include "support/besidefilesbuilder.h"
@@ -157,11 +158,42 @@ void BM_Parse(benchmark::State& state) {
   state.counters["songs/s"] = benchmark::Counter(double(songs), benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The merge of the files beside the database alone (reading them, adding the plays of every song,
+// building the On-The-Go playlists) on tables already parsed: its share of BM_Load.
+void BM_MergeSinceLastSync(benchmark::State& state) {
+  const int songs = int(state.range(0));
+  // The tables as the plain database gives them, merged with the files of the folder beside the copy.
+  const QString besideCopy = databaseWithBesideFiles(songs);
+  BenchLoader l;
+  if (besideCopy.isEmpty() || !l.loader.loadDatabaseFile(databaseFile(songs), QStringLiteral("/media/ipod")).ok) {
+    state.SkipWithError("the load failed");
+    return;
+  }
+  const FieldRenderer renderer;
+  const QString folder = QFileInfo(besideCopy).absolutePath();
+  // Filled afresh while the clock stands, so that neither the copy nor the release of the last
+  // round's tables is counted.
+  SongTable songTable;
+  PlaylistTable playlists;
+  for (auto _ : state) {
+    state.PauseTiming();
+    songTable = l.state.iPodSongs;
+    playlists = l.state.iPodPlaylists;
+    songTable.detach();
+    playlists.detach();
+    state.ResumeTiming();
+    MergeSinceLastSync(folder, songTable, playlists, renderer, englishCatalogue(), l.log);
+    benchmark::DoNotOptimize(songTable.constData());
+  }
+  state.counters["songs/s"] = benchmark::Counter(double(songs), benchmark::Counter::kIsIterationInvariantRate);
+}
+
 BENCHMARK(BM_ReadBytes)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadWithBesideFiles)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadCompressed)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Parse)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeSinceLastSync)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 // One load with the peak resident size reset just before it (Linux: "5" to clear_refs), so the
 // peak shows what the load itself needs on top of what the process held.

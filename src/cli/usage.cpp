@@ -37,7 +37,9 @@ const Command kCommands[] = {
      "[--ipod ROOT]"_L1,
      "Bring the music library up to the iPod at ROOT (a folder holding iPod_Control; else the first "
      "iPod found): copy the songs it lacks into its music folder, import them with their ratings, play "
-     "counts and last-played dates, rebuild the iPod's playlists. Prints the narration; questions are "
+     "counts and last-played dates, rebuild the iPod's playlists. Songs the library holds already take a "
+     "higher play count, a later last-played date and a differing rating from the iPod. Prints the "
+     "narration; questions are "
      "asked on the terminal, declined without one."_L1,
      {"--ipod"_L1}},
 };

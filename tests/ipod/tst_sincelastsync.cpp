@@ -164,7 +164,8 @@ void TestSinceLastSync::playCountsDamage_data() {
   QTest::newRow("zeros") << QByteArray(0x200, '\0') << BesideFileStatus::Damaged;
   QTest::newRow("header too short") << playCountsBytes({.entries = twoEntries(), .headerLength = 0x5c})
                                     << BesideFileStatus::Damaged;
-  QTest::newRow("header past the end") << playCountsBytes({.entries = twoEntries(), .headerLength = 0x7fffffff})
+  QTest::newRow("header past the end") << playCountsBytes(
+                                              {.entries = twoEntries() + twoEntries(), .headerLength = 0x7fffffff})
                                        << BesideFileStatus::Damaged;
   QTest::newRow("entry too short") << playCountsBytes({.entries = twoEntries(), .entryLength = 8})
                                    << BesideFileStatus::Damaged;
@@ -525,7 +526,9 @@ void TestSinceLastSync::nothingOnTheiPodChanges() {
   const QStringList before = snapshot();
   LoadHarness h;
   QVERIFY(h.loadiPod(iPod.root()).ok);
-  QCOMPARE(h.state.iPodPlaylists.size(), 4);
+  // The second On-The-Go list names no song of the database and is not shown.
+  QCOMPARE(h.state.iPodPlaylists.size(), 3);
+  QCOMPARE(h.state.iPodSongs[0].PlayCount, 7);
   QVERIFY(h.loadiPod(iPod.root()).ok);
   QCOMPARE(snapshot(), before);
 }

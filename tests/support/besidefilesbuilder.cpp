@@ -27,9 +27,10 @@ QByteArray header(QByteArray tag, quint32 headerLength, quint32 entryLength, qui
   return bytes;
 }
 
+// An entry of the stated length; one too long to write out is cut (the file then promises more).
 QByteArray entry(const QList<quint32>& fields, quint32 length, BesideByteOrder order) {
-  QByteArray bytes(length, '\0');
-  for (qsizetype i = 0; i < fields.size() && 4 * i + 4 <= length; ++i) put32(bytes, 4 * i, fields[i], order);
+  QByteArray bytes(std::min<quint32>(length, 4096), '\0');
+  for (qsizetype i = 0; i < fields.size() && 4 * i + 4 <= bytes.size(); ++i) put32(bytes, 4 * i, fields[i], order);
   return bytes;
 }
 

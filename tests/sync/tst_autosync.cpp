@@ -327,27 +327,21 @@ void TestAutoSync::narratesEveryStep() {
               .match(screen[1])
               .hasMatch());
   screen[1] = QStringLiteral("STARTED");
-  const QStringList expectedScreen{QString(),
-                                   QStringLiteral("STARTED"),
-                                   QStringLiteral(" Scanning for iPod..."),
-                                   QStringLiteral(" iPod found as drive ") + drive,
-                                   QStringLiteral(" Scanning for songs on iPod ") + drive,
-                                   QStringLiteral(" Found 2 songs on the iPod."),
-                                   QString(),
-                                   QStringLiteral(" Scanning for objects in iTunes."),
-                                   QStringLiteral(" Found 2 objects in iTunes."),
-                                   QString(),
-                                   QStringLiteral(" Found 0 songs which must be syncronized."),
-                                   QString(),
-                                   QStringLiteral(" Importing songs and checking playlists..."),
-                                   QString(),
-                                   QStringLiteral("iTunes import results:"),
-                                   QStringLiteral("----------------------------------------"),
-                                   QStringLiteral("Songs imported in iTunes:      0"),
-                                   QStringLiteral("Songs updated in iTunes:       0"),
-                                   QStringLiteral("Playlists created:                    1"),
-                                   QStringLiteral("Playlists updated:                   0"),
-                                   QStringLiteral("----------------------------------------")};
+  const QStringList expectedScreen{
+      QString(), QStringLiteral("STARTED"), QStringLiteral(" Scanning for iPod..."),
+      QStringLiteral(" iPod found as drive ") + drive, QStringLiteral(" Scanning for songs on iPod ") + drive,
+      QStringLiteral(" Found 2 songs on the iPod."), QString(), QStringLiteral(" Scanning for objects in iTunes."),
+      QStringLiteral(" Found 2 objects in iTunes."), QString(),
+      QStringLiteral(" Found 0 songs which must be syncronized."), QString(),
+      QStringLiteral(" Importing songs and checking playlists..."),
+      // The library had the songs without their plays and ratings.
+      QStringLiteral(" Updated the play counts, ratings and last-played dates of 2 "
+                     "songs in iTunes."),
+      QString(), QStringLiteral("iTunes import results:"), QStringLiteral("----------------------------------------"),
+      QStringLiteral("Songs imported in iTunes:      0"), QStringLiteral("Songs updated in iTunes:       2"),
+      QStringLiteral("Playlists created:                    1"),
+      QStringLiteral("Playlists updated:                   0"),
+      QStringLiteral("----------------------------------------")};
   QCOMPARE(screen, expectedScreen);
 
   // The log has the same narration, with an empty line before the scan and the import line
@@ -371,6 +365,8 @@ void TestAutoSync::narratesEveryStep() {
                                 QStringLiteral(" Found 0 songs which must be syncronized."),
                                 QString(),
                                 QStringLiteral("Importing songs and checking playlists..."),
+                                QStringLiteral(" Updated the play counts, ratings and last-played dates of 2 songs "
+                                               "in iTunes."),
                                 QString()};
   QCOMPARE(narration, expectedLog);
   QVERIFY(f.log->lines().contains(QStringLiteral("Playlists created:                    1")));
