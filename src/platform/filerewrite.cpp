@@ -42,6 +42,8 @@ bool rewriteFileSafely(const QString& path, const std::function<bool(const QStri
   const QByteArray targetName = QFile::encodeName(target);
   struct stat before;
   if (::stat(targetName.constData(), &before) != 0 || !S_ISREG(before.st_mode)) return false;
+  // A file its owner may not write is one the user keeps as it is; the rename would not ask.
+  if ((before.st_mode & S_IWUSR) == 0) return false;
 
   const QString folder = QFileInfo(target).absolutePath();
   // The same hidden form as the copy run's temporary files.

@@ -51,6 +51,7 @@ class TestLocalTagWriter : public QObject {
   void writesTheTagsPlayersRead();
   void everyPopularimeterTakesTheValues();
   void leavesFilesItCannotTagAsTheyWere_data();
+  void leavesAReadOnlyFileAlone();
   void leavesFilesItCannotTagAsTheyWere();
 
  private:
@@ -185,6 +186,16 @@ void TestLocalTagWriter::leavesFilesItCannotTagAsTheyWere() {
   QCOMPARE(int(writeUserDataTags(path, {80, 2})), result);
   QCOMPARE(contentOf(path), content);
   QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden), QStringList{fileName});
+}
+
+void TestLocalTagWriter::leavesAReadOnlyFileAlone() {
+  const QString path = dir_->filePath(QStringLiteral("kept.mp3"));
+  QVERIFY(writeBareAudioFile(path, QStringLiteral("Kept")) > 0);
+  QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+  const QByteArray content = contentOf(path);
+  QCOMPARE(writeUserDataTags(path, {80, 2}), TagWriteResult::Failed);
+  QCOMPARE(contentOf(path), content);
+  QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kept.mp3")});
 }
 
 QTEST_GUILESS_MAIN(TestLocalTagWriter)
