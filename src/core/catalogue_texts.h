@@ -527,6 +527,8 @@ SL_TEXT(CrashQuestion,
 SL_TEXT(CaptionOnlineUpdate, "Songlift Online Update")
 SL_TEXT(UpdateWizardWelcome, "Press start to start checking for available application updates ...")
 SL_TEXT(UpdateNoInternet, "No Internet connection found.\nPlease connect to the Internet and try again.")
+// "Online Update" of a build without the online update (a package): the box's text and the button's hint.
+SL_TEXT(UpdateFromPackageManager, "This Songlift was installed by your system's package manager, which also brings its updates.\nPlease update Songlift there, as you update your other programs.")
 // The wizard's own texts. Every refusal ends with UpdateNothingChanged after a blank.
 SL_TEXT(UpdateStartButton, "Start")
 SL_TEXT(UpdateInstallButton, "Install")

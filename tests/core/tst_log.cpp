@@ -59,6 +59,7 @@ class TestLog : public QObject {
   void clearLogfile();
   void clearThatCannotBeDoneKeepsTheLines();
   void syncMessagesStayOffTheLog();
+  void aLogWithoutFileKeepsItsLinesInMemory();
 
  private:
   QString logPath() const { return dir_->filePath(QStringLiteral("songlift4.log")); }
@@ -438,6 +439,27 @@ void TestLog::syncMessagesStayOffTheLog() {
 
   log.clearSyncMessages();
   QVERIFY(log.syncMessages().isEmpty());
+}
+
+// A log without a file path writes nothing anywhere (no lock file in the working folder either),
+// keeps its lines, and has nothing to report as unsaved.
+void TestLog::aLogWithoutFileKeepsItsLinesInMemory() {
+  const QString previous = QDir::currentPath();
+  QVERIFY(QDir::setCurrent(dir_->path()));
+  {
+    Log log(catalogue_, QString());
+    log.loadFromFile();
+    QSignalSpy appended(&log, &Log::linesAppended);
+    log.AppendLog(QStringLiteral("one\r\ntwo"));
+    QCOMPARE(log.lines(), (QStringList{"one", "two"}));
+    QCOMPARE(appended.count(), 1);
+    QVERIFY(!log.LogNotSaved());
+    ScriptedPrompter prompter;
+    QVERIFY(log.SaveLogReporting(prompter));
+    QVERIFY(prompter.shown().isEmpty());
+  }
+  QVERIFY(QDir::setCurrent(previous));
+  QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestLog)

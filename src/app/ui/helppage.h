@@ -17,6 +17,12 @@ class QTextBrowser;
 class QTextEdit;
 class QToolButton;
 
+// Where the program's updates come from: its own online update, or, in a build without it (a
+// package), the package manager that installed it.
+enum class UpdateRoute { OnlineUpdate, PackageManager };
+inline constexpr UpdateRoute kBuiltUpdateRoute =
+    SONGLIFT_ONLINE_UPDATE ? UpdateRoute::OnlineUpdate : UpdateRoute::PackageManager;
+
 class HelpPage : public QWidget {
   Q_OBJECT
  public:
@@ -30,12 +36,18 @@ class HelpPage : public QWidget {
   QToolButton* installOniPodButton() const { return ElPopupButton_InstallOniPod; }
   QPushButton* sendErrorReportButton() const { return ElPopupButton_SendErrorReport; }
 
+  UpdateRoute updateRoute() const { return updateRoute_; }
+  // Lets a build with the online update show the page of one without it; a build without it keeps
+  // pointing to the package manager.
+  void setUpdateRoute(UpdateRoute route);
+
  public slots:
   // "Help" and F1: the help file in the help window, at its contents.
   void ElPopupButton_HelpClick();
   // A new e-mail to the support address with the program's name as subject.
   void ElPopupButton_FeedbackClick();
-  // "Online Update": the update wizard, when there is a connection.
+  // "Online Update": the update wizard, when there is a connection; in a build without the online
+  // update, a box saying that the package manager brings the updates.
   void ElPopupButton_HelpOnlineUpdateClick();
 
  private:
@@ -48,6 +60,7 @@ class HelpPage : public QWidget {
   const Catalogue& catalogue_;
   Prompter& prompter_;
   const Settings& settings_;
+  UpdateRoute updateRoute_ = kBuiltUpdateRoute;
   QLabel* Label_HelpHeading;
   QPushButton* ElPopupButton_Help;
   QPushButton* ElPopupButton_OnlineUpdate;
