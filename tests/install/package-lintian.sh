@@ -38,9 +38,18 @@ debs=("$build_dir"/songlift_*.deb)
 deb=${debs[0]}
 echo "package: $deb"
 
-# Root may run lintian here; its warning about that says nothing about the package.
-lintian --fail-on error,warning,info --display-info --show-overrides "$deb" 2> >(grep -v 'running with root privileges' >&2) ||
-  fail "lintian finds fault with the package"
+# lintian sees fortification only where a call became a checked one, which needs a buffer of a size
+# the compiler knows; songlift-cli has none, so its tag is overridden. Here every compilation must
+# carry the flags, so that the override cannot hide their absence.
+unhardened=$(grep '"command"' "$build_dir/compile_commands.json" |
+  grep -v -e '-D_FORTIFY_SOURCE=2 .*-fstack-protector-strong' -e '-fstack-protector-strong .*-D_FORTIFY_SOURCE=2' || true)
+[ -z "$unhardened" ] || fail "compiled without -D_FORTIFY_SOURCE=2 and -fstack-protector-strong:"$'\n'"$unhardened"
+
+# Root may run lintian here; its warning about that says nothing about the package. The overridden
+# tags are listed for the record by a second run, since lintian counts them as failures when it shows them.
+quiet_root() { "$@" 2> >(grep -v 'running with root privileges' >&2); }
+quiet_root lintian --fail-on error,warning,info --display-info "$deb" || fail "lintian finds fault with the package"
+quiet_root lintian --display-info --show-overrides "$deb" | grep '^O:' || true
 
 version=$(dpkg-deb -f "$deb" Version)
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -54,9 +63,10 @@ dpkg-deb -x "$deb" "$work/root"
 doc="$work/root/usr/share/doc/songlift"
 newest=$(zcat "$doc/changelog.gz" | head -n 1)
 [[ "$newest" == "songlift ($version) "* ]] || fail "the changelog's newest entry is '$newest', the package is $version"
-# The licence paragraph of the copyright file, indented and with " ." for empty lines, is LICENSE
-# after its title and copyright line.
-licence=$(sed -n '/^License: Expat$/,$p' "$doc/copyright" | tail -n +2 | sed 's/^ //; s/^\.$//')
+# The licence paragraph of the copyright file (the text below its last "License:" line, indented,
+# with " ." for empty lines) is LICENSE after its title and copyright line.
+licence=$(awk '/^License: / { text = ""; next } { text = text $0 "\n" } END { printf "%s", text }' "$doc/copyright" |
+  sed 's/^ //; s/^\.$//')
 [ "$licence" = "$(tail -n +5 "$source_dir/LICENSE")" ] || fail "the copyright file's licence differs from LICENSE"
 grep -q "^Copyright: .*$(sed -n 's/^Copyright (c) //p' "$source_dir/LICENSE")$" "$doc/copyright" ||
   fail "the copyright file's holder differs from LICENSE's"
