@@ -1,5 +1,7 @@
 #include "ipod/itunesdbloader.h"
 
+#include <algorithm>
+
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -28,7 +30,7 @@ constexpr qint64 kProgressIntervalMs = 50;
 enum class ReadOutcome { Read, Failed, Cancelled };
 
 // Where the database that starts at the first "mhbd" of the loaded bytes ends, by its header: its
-// position plus its stated total length (at least its fixed fields), never past the file. -1 while
+// position plus its stated total length (at least its header), never past the file. -1 while
 // the header is not in the loaded bytes yet.
 qint64 declaredEnd(QByteArrayView loaded, qint64 fileSize, qint64& searchedUpTo) {
   constexpr qint64 kHeaderFields = 12;  // tag, header length, total length
@@ -39,9 +41,13 @@ qint64 declaredEnd(QByteArrayView loaded, qint64 fileSize, qint64& searchedUpTo)
     return -1;
   }
   const qint64 pos = from + at;
-  const auto* p = reinterpret_cast<const uchar*>(loaded.constData() + pos + 8);
-  const qint32 total = qint32(quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24));
-  return std::min(fileSize, pos + std::max<qint64>(total, kHeaderFields));
+  const auto field = [&](qint64 offset) {
+    const auto* p = reinterpret_cast<const uchar*>(loaded.constData() + pos + offset);
+    return qint32(quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24));
+  };
+  // A total length shorter than the header itself is the readers' to refuse with their own message,
+  // so the header is always read whole.
+  return std::min(fileSize, pos + std::max({qint64(field(8)), qint64(field(4)), kHeaderFields}));
 }
 
 // Brings the database in from the device, advancing the progress once per started 1024 bytes and

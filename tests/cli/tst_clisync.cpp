@@ -212,7 +212,9 @@ void TestCliSync::theLibraryTakesWhatTheiPodRecordedSinceTheLastRun() {
       const bool first = track.name == u"Song 1";
       QCOMPARE(track.playedCount, first ? 3 : track.name.mid(5).toInt());
       QCOMPARE(track.rating, first ? 100 : 60);
-      QCOMPARE(track.playedDate.isValid(), first);
+      // Every song had a last-played date at the first run; only song 1's is newer on the iPod now.
+      QVERIFY(track.playedDate.isValid());
+      QCOMPARE(track.playedDate > QDateTime(QDate(2010, 1, 1), QTime(0, 0), Qt::UTC), first);
     }
   }
 
