@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QtEndian>
 #include <limits>
 
 #include "core/catalogue.h"
@@ -41,10 +42,7 @@ qint64 declaredEnd(QByteArrayView loaded, qint64 fileSize, qint64& searchedUpTo)
     return -1;
   }
   const qint64 pos = from + at;
-  const auto field = [&](qint64 offset) {
-    const auto* p = reinterpret_cast<const uchar*>(loaded.constData() + pos + offset);
-    return qint32(quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24));
-  };
+  const auto field = [&](qint64 offset) { return qFromLittleEndian<qint32>(loaded.constData() + pos + offset); };
   // A total length shorter than the header itself is the readers' to refuse with their own message,
   // so the header is always read whole.
   return std::min(fileSize, pos + std::max({qint64(field(8)), qint64(field(4)), kHeaderFields}));
