@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <utility>
 
 #include "browser/displaystate.h"
 #include "browser/songgridmodel.h"
@@ -35,6 +36,14 @@ constexpr qint64 kCopyHereBytes = 16 * 1024 * 1024;
 
 // How often a song looks for a new name when others keep taking the one it chose.
 constexpr int kNameAttempts = 5;
+
+// Copies are flushed to the disk in groups, which costs one trip to the disk instead of one per
+// song. A group is flushed once it holds this many songs, this many bytes or has waited this long,
+// so that the grid's marks follow the run closely and what a kill loses (nothing but copies that
+// were not named yet, to be made again by the next run) stays small.
+constexpr std::size_t kGroupSongs = 64;
+constexpr qint64 kGroupBytes = 64 * 1024 * 1024;
+constexpr qint64 kGroupMs = 1000;
 
 // Runs one stage of a song; anything unexpected inside it is logged as the stage's fixed line and
 // the song goes on with its next stage.
@@ -96,6 +105,8 @@ void CopyRun::RunCopy() {
   targetDrive_.clear();
   cleanedFolders_.clear();
   naming_.beginRun();
+  naming_.setBeforeLooking([this](const QString& path, qint64 limit) { commitPendingAt(path, limit); });
+  const auto stopLooking = qScopeGuard([this] { naming_.setBeforeLooking({}); });
 
   log_.AppendLog(QString());
   log_.AppendLog(catalogue_.format(Msg::LogStartedCopying, {dateTimeText(QDateTime::currentDateTime()),
@@ -105,6 +116,8 @@ void CopyRun::RunCopy() {
   for (int row = 0; row < rowCount; ++row) {
     if (!copyRow(row, rowCount)) break;
   }
+  // However the loop ended, the copies written so far are kept.
+  commitPending();
   // The naming scheme counts the songs it skipped and the copies it found in place.
   state_.CopyErrorCount += naming_.counts().errors;
   state_.AlreadyPresentCount += naming_.counts().alreadyPresent;
@@ -181,7 +194,11 @@ bool CopyRun::copyRow(int row, int rowCount) {
     log_.AppendLog(catalogue_.text(Msg::CopyCancelledByUser));
     return false;
   }
-  if (state_.CopyCancelRequested && askCancel()) return false;
+  if (state_.CopyCancelRequested) {
+    // What is written stays, whatever the answer.
+    commitPending();
+    if (askCancel()) return false;
+  }
 
   if (grid_.copiedMark(row)) {
     view_.pumpMessages();
@@ -228,7 +245,7 @@ bool CopyRun::copyRow(int row, int rowCount) {
   if (stop) return false;
   view_.pumpMessages();
 
-  bool copied = false;
+  std::unique_ptr<StagedCopy> staged;
   guarded(log_, catalogue_.text(Msg::CopyExceptionCopy), [&] {
     const qint64 doneBefore = totalBytes_ - remainingBytes_ - song.Size;
     const auto showBytes = [&](qint64 bytes) {
@@ -238,13 +255,11 @@ bool CopyRun::copyRow(int row, int rowCount) {
     // the song's own copy counts as present, anything else makes the song take the next number.
     for (int attempt = 0; attempt < kNameAttempts && !target.isEmpty(); ++attempt) {
       if (attempt > 0 && !prepareFolder(songIndex, target)) return;
-      const SafeCopyResult result = copyData(song.iPodFile, target, showBytes);
+      auto copy = std::make_unique<StagedCopy>();
+      const SafeCopyResult result = copyData(song.iPodFile, target, showBytes, *copy);
       switch (result.status) {
         case SafeCopyStatus::Copied:
-          if (GetFileSizeBytes(target) < 0)
-            copyFailed(songIndex, catalogue_.text(Msg::CopyError));
-          else
-            copied = true;
+          staged = std::move(copy);
           return;
         case SafeCopyStatus::TargetExists:
           target = naming_.BuildTargetPath(songIndex, targetFolder_, false, row);
@@ -264,8 +279,90 @@ bool CopyRun::copyRow(int row, int rowCount) {
     if (!target.isEmpty()) copyFailed(songIndex, catalogue_.format(Msg::CopyCouldNotCopySong, {target}));
   });
   if (stop) return false;
-  if (copied) guarded(log_, catalogue_.text(Msg::CopyExceptionMarking), [&] { markCopied(row); });
+  if (staged) addPending({row, songIndex, target, std::move(staged)});
   return true;
+}
+
+void CopyRun::addPending(PendingCopy pending) {
+  if (pending_.empty()) pendingSince_.start();
+  pendingBytes_ += pending.copy->bytes();
+  pending_.push_back(std::move(pending));
+  if (pending_.size() >= kGroupSongs || pendingBytes_ >= kGroupBytes || pendingSince_.elapsed() >= kGroupMs)
+    commitPending();
+}
+
+void CopyRun::commitPendingAt(const QString& path, qint64 nameLimitBytes) {
+  for (const PendingCopy& pending : pending_) {
+    if (naming_.rules().IsNameOrNumberedName(pending.target, path, nameLimitBytes)) {
+      commitPending();
+      return;
+    }
+  }
+}
+
+void CopyRun::commitPending() {
+  if (pending_.empty()) return;
+  // Taken out first: naming a copy may build a path again, which must not come back here.
+  std::vector<PendingCopy> group = std::exchange(pending_, {});
+  pendingBytes_ = 0;
+
+  std::vector<StagedCopy*> copies;
+  copies.reserve(group.size());
+  for (const PendingCopy& pending : group) copies.push_back(pending.copy.get());
+  // The flush may take a while on a slow disk; the window keeps answering meanwhile.
+  std::future<std::vector<int>> flushing = std::async(std::launch::async, [&copies] { return flushCopies(copies); });
+  while (flushing.wait_for(std::chrono::milliseconds(15)) != std::future_status::ready)
+    if (view_.pumpMessages()) quitRequested_ = true;
+  const std::vector<int> errors = flushing.get();
+
+  std::vector<bool> named(group.size(), false);
+  QSet<QString> folders;
+  const QChar separator = naming_.rules().separator();
+  for (std::size_t i = 0; i < group.size(); ++i) {
+    PendingCopy& pending = group[i];
+    guarded(log_, catalogue_.text(Msg::CopyExceptionCopy), [&] {
+      if (errors[i] != 0) {
+        copyFailed(pending.songIndex,
+                   withReason(catalogue_.format(Msg::CopyCouldNotCopySong, {pending.target}), errors[i]));
+        return;
+      }
+      named[i] = namePending(pending);
+      if (named[i]) folders.insert(pending.target.left(pending.target.lastIndexOf(separator)));
+    });
+  }
+  // The names are durable once their folders are; only then do the songs count as copied.
+  for (const QString& folder : folders) syncFolder(QFile::encodeName(folder));
+  for (std::size_t i = 0; i < group.size(); ++i) {
+    if (!named[i]) continue;
+    const PendingCopy& pending = group[i];
+    if (GetFileSizeBytes(pending.target) < 0)
+      copyFailed(pending.songIndex, catalogue_.text(Msg::CopyError));
+    else
+      guarded(log_, catalogue_.text(Msg::CopyExceptionMarking), [&] { markCopied(pending.row); });
+  }
+}
+
+bool CopyRun::namePending(PendingCopy& pending) {
+  // A name taken since the naming scheme looked (by a run beside this one) is looked at again: the
+  // song's own copy counts as present, anything else makes the song take the next number.
+  for (int attempt = 0; attempt < kNameAttempts && !pending.target.isEmpty(); ++attempt) {
+    if (attempt > 0 && !prepareFolder(pending.songIndex, pending.target)) return false;
+    const SafeCopyResult result = pending.copy->name(pending.target);
+    switch (result.status) {
+      case SafeCopyStatus::Copied:
+        return true;
+      case SafeCopyStatus::TargetExists:
+        pending.target = naming_.BuildTargetPath(pending.songIndex, targetFolder_, false, pending.row);
+        continue;
+      default:
+        copyFailed(pending.songIndex,
+                   withReason(catalogue_.format(Msg::CopyCouldNotCopySong, {pending.target}), result.error));
+        return false;
+    }
+  }
+  if (!pending.target.isEmpty())
+    copyFailed(pending.songIndex, catalogue_.format(Msg::CopyCouldNotCopySong, {pending.target}));
+  return false;
 }
 
 bool CopyRun::prepareFolder(int songIndex, const QString& target) {
@@ -296,13 +393,13 @@ QString CopyRun::withReason(const QString& line, int error) const {
 }
 
 SafeCopyResult CopyRun::copyData(const QString& source, const QString& target,
-                                 const std::function<void(qint64)>& showBytes) {
-  // A song of usual size is copied here, letting messages through after every chunk; its closing
-  // flush is short. A large file, and above all the flush that makes it durable, can take seconds:
-  // its bytes move on a pooled thread while this one keeps the window answering. The run still
-  // waits for each file before it goes on, so its order, messages and cancel points stay as they are.
+                                 const std::function<void(qint64)>& showBytes, StagedCopy& staged) {
+  // A song of usual size is copied here, letting messages through after every chunk. A large file
+  // can take seconds: its bytes move on a pooled thread while this one keeps the window answering.
+  // The run still waits for each file before it goes on, so its order, messages and cancel points
+  // stay as they are.
   if (QFileInfo(source).size() <= kCopyHereBytes) {
-    return copyFileSafely(source, target, [&](qint64 bytes) {
+    return staged.write(source, target, [&](qint64 bytes) {
       showBytes(bytes);
       if (view_.pumpMessages()) quitRequested_ = true;
       return !quitRequested_;
@@ -312,9 +409,9 @@ SafeCopyResult CopyRun::copyData(const QString& source, const QString& target,
   std::atomic<bool> stop{false};
   std::promise<SafeCopyResult> result;
   std::future<SafeCopyResult> copying = result.get_future();
-  QThreadPool::globalInstance()->start([source, target, &bytesDone, &stop, &result] {
+  QThreadPool::globalInstance()->start([source, target, &staged, &bytesDone, &stop, &result] {
     try {
-      result.set_value(copyFileSafely(source, target, [&](qint64 bytes) {
+      result.set_value(staged.write(source, target, [&](qint64 bytes) {
         bytesDone.store(bytes, std::memory_order_relaxed);
         return !stop.load(std::memory_order_relaxed);
       }));

@@ -4,10 +4,15 @@
 // user-interface thread and lets pending window messages through between songs, so the Copy button
 // (now its cancel button) can set CopyCancelRequested, which is honoured at the top of the next row.
 
+#include <QElapsedTimer>
 #include <QSet>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
+
+#include "platform/safecopy.h"
 
 class Catalogue;
 class DisplayStateControl;
@@ -18,7 +23,6 @@ class Prompter;
 class RunView;
 class SongGridModel;
 class StatusTotals;
-struct SafeCopyResult;
 struct SongliftState;
 
 // Where the run stands, for a progress display that shows bytes and time left.
@@ -89,8 +93,27 @@ class CopyRun {
   // The failure line followed by the system's reason for error.
   QString withReason(const QString& line, int error) const;
   bool askCancel();
-  // Copies one file safely while letting window messages through; showBytes gets the bytes done.
-  SafeCopyResult copyData(const QString& source, const QString& target, const std::function<void(qint64)>& showBytes);
+  // A song whose bytes are written to a temporary file, waiting for its group's flush and its name.
+  struct PendingCopy {
+    int row = -1;
+    int songIndex = -1;
+    QString target;
+    std::unique_ptr<StagedCopy> copy;
+  };
+  // Writes one file's bytes to a temporary file while letting window messages through; showBytes
+  // gets the bytes done.
+  SafeCopyResult copyData(const QString& source, const QString& target, const std::function<void(qint64)>& showBytes,
+                          StagedCopy& staged);
+  void addPending(PendingCopy pending);
+  // Flushes the waiting copies together, gives them their names, syncs each of their folders once
+  // and only then counts and marks them.
+  void commitPending();
+  // Names one flushed copy, taking the next free name when its own was taken meanwhile; false when
+  // it failed (logged) or turned out to be in place already.
+  bool namePending(PendingCopy& pending);
+  // Before the naming scheme looks at path: waiting copies that take path or one of its numbered
+  // names are named first.
+  void commitPendingAt(const QString& path, qint64 nameLimitBytes);
   void copyFailed(int songIndex, const QString& reason);
   void markCopied(int row);
   void showFreeSpace();
@@ -118,5 +141,8 @@ class CopyRun {
   qint64 remainingBytes_ = 0;
   qint64 totalBytes_ = 0;
   int checkedCount_ = 0;
+  std::vector<PendingCopy> pending_;  // in the order of their rows
+  qint64 pendingBytes_ = 0;
+  QElapsedTimer pendingSince_;  // since the first of pending_ was written
   bool quitRequested_ = false;
 };

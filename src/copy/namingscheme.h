@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QString>
+#include <functional>
 
 #include "copy/targetpathrules.h"
 #include "core/songmodel.h"
@@ -43,6 +44,12 @@ class NamingScheme {
   // A run begins: the counts start from zero, and what was learned about the disks (time
   // resolution, longest name) is learned again, since another disk may be there now.
   void beginRun();
+
+  // Called with a built path, and the longest name its disk holds, before BuildTargetPath looks at
+  // what lies there and at its numbered names: copies that will take such a name but do not have it
+  // yet must get it first, so that the look sees them.
+  using BeforeLooking = std::function<void(const QString& path, qint64 nameLimitBytes)>;
+  void setBeforeLooking(BeforeLooking hook) { beforeLooking_ = std::move(hook); }
 
   // True when the file at path is a copy of the song's iPod file: the same size and the same
   // last-write time at the coarser resolution of the two disks.
@@ -87,4 +94,5 @@ class NamingScheme {
   Counts counts_;
   WriteTimeResolutions resolutions_;
   QHash<QString, qint64> nameLimits_;  // by target folder
+  BeforeLooking beforeLooking_;
 };

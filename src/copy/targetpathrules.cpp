@@ -134,29 +134,41 @@ QString TargetPathRules::NumberedFileName(const QString& path, qint64 number, qi
   return numbered(parts, number, nameLimitBytes);
 }
 
+qint64 TargetPathRules::numberOfName(const Parts& parts, const QString& name, qint64 nameLimitBytes) const {
+  // Only the names the numbering could have made: the number sits between a blank and the extension.
+  if (!name.endsWith(parts.extension, Qt::CaseInsensitive)) return 0;
+  const QStringView stem = QStringView(name).chopped(parts.extension.size());
+  const qsizetype blank = stem.lastIndexOf(u' ');
+  if (blank < 0) return 0;
+  bool isNumber = false;
+  const QStringView digits = stem.mid(blank + 1);
+  const qint64 number = digits.toLongLong(&isNumber);
+  if (!isNumber || number < 1 || digits.startsWith(u'0') || digits.startsWith(u'+')) return 0;
+  const QString folder = rootPrefix(parts) + parts.folder;
+  return numbered(parts, number, nameLimitBytes).compare(folder + name, Qt::CaseInsensitive) == 0 ? number : 0;
+}
+
 QStringList TargetPathRules::TakenNumberedFileNames(const QString& path, qint64 nameLimitBytes) const {
   Parts parts;
   if (!split(path, parts)) return {};
   const QString folder = rootPrefix(parts) + parts.folder;
-  // Only the names the numbering could have made: the number sits between a blank and the extension.
   std::map<qint64, QString> taken;
   const QStringList names =
       QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-  for (const QString& name : names) {
-    if (!name.endsWith(parts.extension, Qt::CaseInsensitive)) continue;
-    const QStringView stem = QStringView(name).chopped(parts.extension.size());
-    const qsizetype blank = stem.lastIndexOf(u' ');
-    if (blank < 0) continue;
-    bool isNumber = false;
-    const QStringView digits = stem.mid(blank + 1);
-    const qint64 number = digits.toLongLong(&isNumber);
-    if (!isNumber || number < 1 || digits.startsWith(u'0') || digits.startsWith(u'+')) continue;
-    const QString expected = numbered(parts, number, nameLimitBytes);
-    if (expected.compare(folder + name, Qt::CaseInsensitive) == 0) taken.emplace(number, folder + name);
-  }
+  for (const QString& name : names)
+    if (const qint64 number = numberOfName(parts, name, nameLimitBytes)) taken.emplace(number, folder + name);
   QStringList result;
   for (const auto& [number, name] : taken) result << name;
   return result;
+}
+
+bool TargetPathRules::IsNameOrNumberedName(const QString& candidate, const QString& path, qint64 nameLimitBytes) const {
+  if (candidate.compare(path, Qt::CaseInsensitive) == 0) return true;
+  Parts parts;
+  if (!split(path, parts)) return false;
+  const QString folder = rootPrefix(parts) + parts.folder;
+  return candidate.startsWith(folder, Qt::CaseInsensitive) &&
+         numberOfName(parts, candidate.mid(folder.size()), nameLimitBytes) > 0;
 }
 
 QString TargetPathRules::CleanTargetPath(const QString& path) const {

@@ -59,6 +59,8 @@ class TargetPathRules {
   // The numbered names of the path that something has in its folder, by rising number. The names
   // are compared without regard to case, as FAT and NTFS disks compare them.
   QStringList TakenNumberedFileNames(const QString& path, qint64 nameLimitBytes = 0) const;
+  // True when candidate is the path itself or one of its numbered names, without regard to case.
+  bool IsNameOrNumberedName(const QString& candidate, const QString& path, qint64 nameLimitBytes = 0) const;
 
  private:
   struct Parts {
@@ -71,6 +73,9 @@ class TargetPathRules {
   bool split(const QString& path, Parts& parts) const;
   QString rootPrefix(const Parts& parts) const;
   QString numbered(const Parts& parts, qint64 number, qint64 nameLimitBytes) const;
+  // The number of name (a name in the path's folder) when it is one of the path's numbered names; 0
+  // otherwise.
+  qint64 numberOfName(const Parts& parts, const QString& name, qint64 nameLimitBytes) const;
 
   const Catalogue& catalogue_;
   Log& log_;

@@ -4,9 +4,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 #include <QFile>
 #include <QtGlobal>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -85,10 +87,12 @@ int createFolderPath(const QString& folder) {
   return error ? error.value() : 0;
 }
 
-SafeCopyResult copyFileSafely(const QString& source, const QString& target, const SafeCopyProgress& progress,
-                              qint64 chunkBytes) {
-  const QByteArray sourcePath = QFile::encodeName(source);
-  const QByteArray targetPath = QFile::encodeName(target);
+namespace {
+
+// Writes the bytes of source to temporary, a new file in the target's folder, and gives it the
+// source's times; bytes gets their count.
+SafeCopyResult writeIntoTemporary(const QByteArray& sourcePath, const QByteArray& targetPath, TemporaryFile& temporary,
+                                  const SafeCopyProgress& progress, qint64 chunkBytes, qint64& bytes) {
   struct stat existing;
   if (::lstat(targetPath.constData(), &existing) == 0) return ended(SafeCopyStatus::TargetExists);
 
@@ -99,11 +103,13 @@ SafeCopyResult copyFileSafely(const QString& source, const QString& target, cons
   if (S_ISDIR(sourceInfo.st_mode)) return failed(EISDIR);
   ::posix_fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
-  TemporaryFile temporary;
   if (const int error = temporary.create(folderOf(targetPath))) return failed(error);
   if (const int error = reserve(temporary.fd(), sourceInfo.st_size)) return failed(error);
 
   const qint64 chunk = qMax<qint64>(chunkBytes, 4096);
+  // A file of one chunk is left to the closing flush: starting its write-back here would cost a
+  // trip to the disk per small file, which a flush shared by many files saves.
+  const bool writeBackEarly = sourceInfo.st_size > chunk;
   std::vector<char> buffer;
   // The kernel copies between the files without bringing the bytes up to the program; where it
   // cannot (another kind of file system, an old kernel) the bytes are read and written.
@@ -129,7 +135,7 @@ SafeCopyResult copyFileSafely(const QString& source, const QString& target, cons
       return failed(errno);
     }
     if (got == 0) break;
-    startWriteBack(temporary.fd(), done, got, previous);
+    if (writeBackEarly) startWriteBack(temporary.fd(), done, got, previous);
     previous = got;
     done += got;
     if (progress && !progress(done)) return ended(SafeCopyStatus::Cancelled);
@@ -138,8 +144,78 @@ SafeCopyResult copyFileSafely(const QString& source, const QString& target, cons
 
   const struct timespec times[2] = {sourceInfo.st_atim, sourceInfo.st_mtim};
   if (::futimens(temporary.fd(), times) != 0) return failed(errno);
+  bytes = done;
+  return ended(SafeCopyStatus::Copied);
+}
+
+// Some file systems take a flush of the whole file system for nothing: a FUSE file system is
+// asked to flush only the files it is told of.
+bool flushesWithTheFileSystem(int fd) {
+  constexpr decltype(statfs::f_type) kFuseMagic = 0x65735546;
+  struct statfs facts;
+  return ::fstatfs(fd, &facts) == 0 && facts.f_type != kFuseMagic;
+}
+
+}  // namespace
+
+SafeCopyResult copyFileSafely(const QString& source, const QString& target, const SafeCopyProgress& progress,
+                              qint64 chunkBytes) {
+  const QByteArray targetPath = QFile::encodeName(target);
+  TemporaryFile temporary;
+  qint64 bytes = 0;
+  const SafeCopyResult written =
+      writeIntoTemporary(QFile::encodeName(source), targetPath, temporary, progress, chunkBytes, bytes);
+  if (!written.copied()) return written;
   if (::fsync(temporary.fd()) != 0) return failed(errno);
   return moveIntoPlace(temporary, targetPath);
+}
+
+StagedCopy::StagedCopy() = default;
+StagedCopy::~StagedCopy() = default;
+
+SafeCopyResult StagedCopy::write(const QString& source, const QString& target, const SafeCopyProgress& progress,
+                                 qint64 chunkBytes) {
+  temporary_ = std::make_unique<TemporaryFile>();
+  bytes_ = 0;
+  const SafeCopyResult written = writeIntoTemporary(QFile::encodeName(source), QFile::encodeName(target), *temporary_,
+                                                    progress, chunkBytes, bytes_);
+  if (!written.copied()) temporary_.reset();
+  return written;
+}
+
+SafeCopyResult StagedCopy::name(const QString& target) {
+  if (!temporary_) return failed(EBADF);
+  const int error = temporary_->link(QFile::encodeName(target));
+  if (error == EEXIST) return ended(SafeCopyStatus::TargetExists);
+  if (error != 0) return failed(error);
+  temporary_.reset();
+  return ended(SafeCopyStatus::Copied);
+}
+
+std::vector<int> flushCopies(const std::vector<StagedCopy*>& copies) {
+  std::vector<int> errors(copies.size(), 0);
+  std::vector<bool> flushed(copies.size(), false);
+  // One flush per file system the copies are on, asked through the copy opened first: it then
+  // reports any write error since that moment, a failed write of each later copy included.
+  std::vector<std::pair<dev_t, bool>> fileSystems;
+  for (size_t i = 0; i < copies.size(); ++i) {
+    const int fd = copies[i]->temporary_ ? copies[i]->temporary_->fd() : -1;
+    struct stat facts;
+    if (fd < 0 || ::fstat(fd, &facts) != 0) {
+      errors[i] = fd < 0 ? EBADF : errno;
+      continue;
+    }
+    auto known = std::find_if(fileSystems.begin(), fileSystems.end(),
+                              [&facts](const auto& fileSystem) { return fileSystem.first == facts.st_dev; });
+    if (known == fileSystems.end())
+      known = fileSystems.insert(fileSystems.end(), {facts.st_dev, flushesWithTheFileSystem(fd) && ::syncfs(fd) == 0});
+    flushed[i] = known->second;
+  }
+  // Where that flush could not be had or failed, each copy is flushed alone, which tells the copies
+  // that failed from those that did not.
+  for (size_t i = 0; i < copies.size(); ++i)
+    if (!flushed[i] && errors[i] == 0 && ::fsync(copies[i]->temporary_->fd()) != 0) errors[i] = errno;
+  return errors;
 }
 
 SafeCopyResult writeNewFileSafely(const QString& target, const QByteArray& bytes) {

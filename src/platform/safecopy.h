@@ -7,6 +7,10 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
+#include <vector>
+
+class TemporaryFile;
 
 enum class SafeCopyStatus {
   Copied,
@@ -36,6 +40,41 @@ inline constexpr qint64 SafeCopyChunkBytes = 1024 * 1024;
 // Copied, neither the target nor any temporary file is left behind.
 SafeCopyResult copyFileSafely(const QString& source, const QString& target, const SafeCopyProgress& progress = {},
                               qint64 chunkBytes = SafeCopyChunkBytes);
+
+// A copy written in steps, so that many copies can share one flush: its bytes go to a temporary
+// file beside the target (write), every copy of a group is flushed to the disk in one go
+// (flushCopies), then each gets its final name (name) and each of their folders is synced once
+// (syncFolder). Until it is named nothing of it has a final name; one dropped unnamed leaves
+// nothing behind (a named temporary of a killed program is removed by removeStaleTemporaries).
+class StagedCopy {
+ public:
+  StagedCopy();
+  ~StagedCopy();
+  StagedCopy(const StagedCopy&) = delete;
+  StagedCopy& operator=(const StagedCopy&) = delete;
+
+  // Copies source into a temporary file in target's folder, which must exist, and gives it the
+  // source's last-write time. Copied when the bytes are written (not yet on the disk);
+  // TargetExists when something has the target's name already. Any other outcome leaves nothing.
+  SafeCopyResult write(const QString& source, const QString& target, const SafeCopyProgress& progress = {},
+                       qint64 chunkBytes = SafeCopyChunkBytes);
+  // The bytes written.
+  qint64 bytes() const { return bytes_; }
+  // Gives the flushed copy the name target (its own or another in the same file system) unless
+  // something has it: Copied, TargetExists (the copy can then take another name) or Failed. The
+  // folder is not synced.
+  SafeCopyResult name(const QString& target);
+
+ private:
+  friend std::vector<int> flushCopies(const std::vector<StagedCopy*>& copies);
+  std::unique_ptr<TemporaryFile> temporary_;
+  qint64 bytes_ = 0;
+};
+
+// Brings the bytes and times of every written copy to the disk, together where the file system
+// allows it (one flush of the whole file system instead of one per file). Returns, per copy, 0 or
+// the errno of its failure.
+std::vector<int> flushCopies(const std::vector<StagedCopy*>& copies);
 
 // Writes bytes to a new file at target, whose folder must exist, in the same way: a hidden temporary
 // file first, flushed to the disk, then given the target name only if nothing has it. Copied when

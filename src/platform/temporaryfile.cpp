@@ -33,15 +33,15 @@ bool namelessUsable() {
 
 bool refusesNoReplaceRename(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
 
+}  // namespace
+
 void syncFolder(const QByteArray& folder) {
-  // The new name is durable only once the folder is; a folder that cannot be synced still holds it.
+  // A new name is durable only once its folder is.
   const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return;
   ::fsync(dir);
   ::close(dir);
 }
-
-}  // namespace
 
 TemporaryFile::~TemporaryFile() { release(); }
 
@@ -97,16 +97,25 @@ int TemporaryFile::create(const QByteArray& folder) {
 }
 
 int TemporaryFile::publish(const QByteArray& target) {
+  if (const int error = link(target)) return error;
+  syncFolder(folder_);
+  return 0;
+}
+
+int TemporaryFile::link(const QByteArray& target) {
   int error = 0;
   if (path_.isEmpty()) {
     // linkat never replaces: a taken name gives EEXIST.
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd_);
     if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) != 0) error = errno;
   } else {
-    // Closed first, so that a file system that reports write errors only at the close is heard.
-    const int closed = ::close(fd_);
-    fd_ = -1;
-    if (closed != 0) return errno;
+    // Closed first, so that a file system that reports write errors only at the close is heard
+    // (already closed when an earlier name was taken).
+    if (fd_ >= 0) {
+      const int closed = ::close(fd_);
+      fd_ = -1;
+      if (closed != 0) return errno;
+    }
     if (::renameat2(AT_FDCWD, path_.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) != 0) {
       error = errno;
       if (refusesNoReplaceRename(error)) error = safecopy_detail::linkIntoPlace(path_, target);
@@ -115,7 +124,6 @@ int TemporaryFile::publish(const QByteArray& target) {
   }
   if (error != 0) return error;
   release();
-  syncFolder(folder_);
   return 0;
 }
 

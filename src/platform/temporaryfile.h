@@ -24,8 +24,11 @@ class TemporaryFile {
 
   // Gives the complete, flushed file the target name unless something (a file, a folder, a link)
   // already has it, and then makes the name durable. Returns 0, EEXIST when the name is taken
-  // (nothing is changed there), or the errno of the failure.
+  // (nothing is changed there, and the file can be given another name), or the errno of the failure.
   int publish(const QByteArray& target);
+  // The same without making the name durable: for files named together, whose folders are synced
+  // once afterwards (syncFolder).
+  int link(const QByteArray& target);
 
  private:
   void release();
@@ -35,6 +38,9 @@ class TemporaryFile {
   QByteArray path_;  // the hidden name; empty for a file without a name
   QByteArray folder_;
 };
+
+// Makes the names in folder durable; a folder that cannot be synced still holds them.
+void syncFolder(const QByteArray& folder);
 
 // Removes the hidden temporary files of this program in folder that no running copy holds: what a
 // run that was killed or lost its power left behind. Returns the number removed.

@@ -37,6 +37,7 @@ struct CopyFixture {
     hooks.findiTunesMusicFolder = [this] { return musicFolder.isNull() ? target : musicFolder; };
     hooks.showGridRow = [this](int row) {
       if (row == cancelAtRow) harness.state.CopyCancelRequested = true;
+      if (atRow) atRow(row);
     };
     hooks.setCopyButtonCaption = [this](const QString& caption) { captions << caption; };
     rig = std::make_unique<CopyRunRig>(harness, settings, hooks);
@@ -97,6 +98,7 @@ struct CopyFixture {
   QString musicFolder;  // the iTunes music folder; the target when null
   int dialogs = 0;
   int cancelAtRow = -1;
+  std::function<void(int)> atRow;  // called as the run comes to each row
   qsizetype logSeen = 0;
 };
 
@@ -130,6 +132,8 @@ class TestCopyRun : public QObject {
   void secondRunOnADiskThatKeepsSecondsCopiesNothing();
   void songsSharingANameAreFoundAgainByTheNextRun();
   void aFolderWithTheSongsNameIsNumberedPast();
+  void aSongListedTwiceIsCopiedOnce();
+  void aNameTakenBeforeTheCopyIsNamedIsNumberedPast();
   void staleTemporariesGoFromTheFoldersARunWritesTo();
   void cutTitlesResolveInThePlaylistFile();
 };
@@ -436,6 +440,49 @@ void TestCopyRun::aFolderWithTheSongsNameIsNumberedPast() {
   QCOMPARE(readFile(numbered), readFile(f.musicFile(1)));
   QVERIFY(QFileInfo(f.copyOf(1)).isDir());
   QVERIFY(containsInOrder(f.newLogLines(), f.summary(1, 0)));
+}
+
+void TestCopyRun::aSongListedTwiceIsCopiedOnce() {
+  CopyFixture f(3);
+  // The database lists the same file twice under the same name: the second entry finds the first's
+  // copy, although that copy was still waiting for its flush, and is marked as found when the run
+  // comes to it, not later.
+  TSingleSongInfo& twice = f.harness.state.iPodSongs[1];
+  const TSingleSongInfo& first = f.harness.state.iPodSongs[0];
+  twice.Title = first.Title;
+  twice.TrackNr = first.TrackNr;
+  twice.iPodFile = first.iPodFile;
+  twice.FileName = first.FileName;
+  f.check({1, 2, 3});
+  bool foundInTime = false;
+  f.atRow = [&](int row) {
+    if (row == 2) foundInTime = twice.Copied;
+  };
+  f.harness.prompter.queueAnswers({false});
+  f.rig->run.RunCopy();
+  QVERIFY(foundInTime);
+  QCOMPARE(filesBelow(f.target), QStringList({"Band/Record/01 Song 1.mp3", "Band/Record/03 Song 3.mp3"}));
+  QCOMPARE(f.harness.state.CopiedThisRun, 2);
+  QCOMPARE(f.harness.state.AlreadyPresentCount, 1);
+  QCOMPARE(twice.PCFile, f.copyOf(1));
+}
+
+void TestCopyRun::aNameTakenBeforeTheCopyIsNamedIsNumberedPast() {
+  CopyFixture f(2);
+  f.check({1, 2});
+  // Another program takes song 1's name after its bytes are written, before the copy is named.
+  bool takenInTime = false;
+  f.atRow = [&](int row) {
+    if (row == 1) takenInTime = !QFileInfo::exists(f.copyOf(1)) && writeFile(f.copyOf(1), "someone else's");
+  };
+  f.harness.prompter.queueAnswers({false});
+  f.rig->run.RunCopy();
+  QVERIFY(takenInTime);
+  QCOMPARE(readFile(f.copyOf(1)), QByteArray("someone else's"));
+  const QString numbered = f.target + QStringLiteral("/Band/Record/01 Song 1 1.mp3");
+  QCOMPARE(readFile(numbered), readFile(f.musicFile(1)));
+  QCOMPARE(f.harness.state.iPodSongs[0].PCFile, numbered);
+  QVERIFY(containsInOrder(f.newLogLines(), f.summary(2, 0)));
 }
 
 void TestCopyRun::staleTemporariesGoFromTheFoldersARunWritesTo() {

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
+#include <memory>
+#include <vector>
 
 #include "platform/safecopy.h"
 #include "platform/temporaryfile.h"
@@ -61,6 +63,8 @@ class TestSafeCopy : public QObject {
   void newFile();
   void namedTemporariesWhereNamelessFilesAreMissing_data();
   void namedTemporariesWhereNamelessFilesAreMissing();
+  void stagedCopiesGetTheirNamesOnlyWhenNamed_data();
+  void stagedCopiesGetTheirNamesOnlyWhenNamed();
   void killedCopyLeavesNothingAfterTheNextRun_data();
   void killedCopyLeavesNothingAfterTheNextRun();
   void onlyStaleTemporariesAreRemoved();
@@ -357,14 +361,60 @@ void TestSafeCopy::namedTemporariesWhereNamelessFilesAreMissing() {
   if (!cancel) QCOMPARE(QFileInfo(target).lastModified().toUTC(), sourceTime);
 }
 
+void TestSafeCopy::stagedCopiesGetTheirNamesOnlyWhenNamed_data() {
+  QTest::addColumn<bool>("nameless");
+  QTest::newRow("nameless temporary files") << true;
+  QTest::newRow("named temporary files") << false;
+}
+
+void TestSafeCopy::stagedCopiesGetTheirNamesOnlyWhenNamed() {
+  QFETCH(bool, nameless);
+  safecopy_detail::setNamelessFilesAllowed(nameless);
+  const QString source = makeSource(3 * 4096 + 5);
+  QVERIFY(!source.isEmpty());
+  const auto target = [this](const char* name) { return targetFolder_ + u'/' + QLatin1String(name); };
+  QVERIFY(writeFile(target("b.mp3"), "someone else's"));
+  std::vector<std::unique_ptr<StagedCopy>> copies;
+  for (const char* name : {"a.mp3", "b 1.mp3", "c.mp3"}) {
+    copies.push_back(std::make_unique<StagedCopy>());
+    QCOMPARE(copies.back()->write(source, target(name), {}, 4096).status, SafeCopyStatus::Copied);
+    QCOMPARE(copies.back()->bytes(), 3 * 4096 + 5);
+  }
+  // A name that is taken is refused at once, before any byte is written.
+  StagedCopy refused;
+  QCOMPARE(refused.write(source, target("b.mp3")).status, SafeCopyStatus::TargetExists);
+
+  // Written, flushed, and still under no final name.
+  QCOMPARE(namesIn(targetFolder_).size(), nameless ? 1 : 4);
+  QCOMPARE(flushCopies({copies[0].get(), copies[1].get(), copies[2].get()}), std::vector<int>(3, 0));
+  QCOMPARE(namesIn(targetFolder_).size(), nameless ? 1 : 4);
+
+  QCOMPARE(copies[0]->name(target("a.mp3")).status, SafeCopyStatus::Copied);
+  // A name taken meanwhile is left as it is, and the copy can take another.
+  QCOMPARE(copies[1]->name(target("b.mp3")).status, SafeCopyStatus::TargetExists);
+  QCOMPARE(copies[1]->name(target("b 1.mp3")).status, SafeCopyStatus::Copied);
+  // One dropped before it is named leaves nothing.
+  copies[2].reset();
+  QCOMPARE(namesIn(targetFolder_), QStringList({"a.mp3", "b 1.mp3", "b.mp3"}));
+  QCOMPARE(readFile(target("b.mp3")), QByteArray("someone else's"));
+  for (const char* name : {"a.mp3", "b 1.mp3"}) {
+    QCOMPARE(readFile(target(name)), patternBytes(3 * 4096 + 5));
+    QCOMPARE(QFileInfo(target(name)).lastModified().toUTC(), sourceTime);
+  }
+}
+
 void TestSafeCopy::killedCopyLeavesNothingAfterTheNextRun_data() {
   QTest::addColumn<bool>("nameless");
-  QTest::newRow("nameless temporary file") << true;
-  QTest::newRow("named temporary file") << false;
+  QTest::addColumn<int>("waiting");  // copies written and flushed but not yet named when the kill comes
+  QTest::newRow("nameless temporary file") << true << 0;
+  QTest::newRow("named temporary file") << false << 0;
+  QTest::newRow("nameless group waiting for its names") << true << 3;
+  QTest::newRow("named group waiting for its names") << false << 3;
 }
 
 void TestSafeCopy::killedCopyLeavesNothingAfterTheNextRun() {
   QFETCH(bool, nameless);
+  QFETCH(int, waiting);
   const QString source = makeSource(40 * 4096);
   QVERIFY(!source.isEmpty());
   const QString target = targetFolder_ + QStringLiteral("/song.mp3");
@@ -375,6 +425,14 @@ void TestSafeCopy::killedCopyLeavesNothingAfterTheNextRun() {
   if (child == 0) {
     // Copies until its bytes are half written, then waits there for the kill.
     safecopy_detail::setNamelessFilesAllowed(nameless);
+    std::vector<std::unique_ptr<StagedCopy>> group;
+    std::vector<StagedCopy*> flushing;
+    for (int i = 0; i < waiting; ++i) {
+      group.push_back(std::make_unique<StagedCopy>());
+      if (!group.back()->write(source, target + QString::number(i)).copied()) ::_exit(1);
+      flushing.push_back(group.back().get());
+    }
+    if (flushCopies(flushing) != std::vector<int>(waiting, 0)) ::_exit(1);
     copyFileSafely(
         source, target,
         [&](qint64 done) {
@@ -396,10 +454,12 @@ void TestSafeCopy::killedCopyLeavesNothingAfterTheNextRun() {
   ::waitpid(child, &status, 0);
   QVERIFY(halfWay);
   QVERIFY(!QFileInfo::exists(target));
-  // A file without a name went with the process; a named one stays until the next run clears it.
+  // Files without a name went with the process; named ones stay until the next run clears them.
   const QStringList left = namesIn(targetFolder_);
-  QCOMPARE(left.size(), nameless ? 0 : 1);
-  QCOMPARE(removeStaleTemporaries(QFile::encodeName(targetFolder_)), nameless ? 0 : 1);
+  for (const QString& name : left)
+    QVERIFY2(safecopy_detail::isTemporaryName(QFile::encodeName(name)), qPrintable(name));
+  QCOMPARE(left.size(), nameless ? 0 : waiting + 1);
+  QCOMPARE(removeStaleTemporaries(QFile::encodeName(targetFolder_)), nameless ? 0 : waiting + 1);
   QCOMPARE(namesIn(targetFolder_), QStringList());
 }
 
