@@ -155,6 +155,12 @@ bool LibraryImport::open(bool held) {
   hasCurrentPlaylist_ = false;
   contents_.reset();
   prefix_ = settings_.PlaylistPrefix;
+  realPaths_.forget();
+  realiPodRoot_.clear();
+  if (state_.iPodSelected()) {
+    realiPodRoot_ = QFileInfo(state_.iPodDrive).canonicalFilePath();
+    if (!realiPodRoot_.endsWith(u'/')) realiPodRoot_ += u'/';
+  }
 
   // Another run changing the library: the user has been told, and nothing is imported twice.
   if (!held) return false;
@@ -379,13 +385,9 @@ void LibraryImport::updateFoundSongs() {
 void LibraryImport::writeUserDataIntoFile(const TSingleSongInfo& song, const UserDataTags& tags) {
   if (tags.isEmpty()) return;
   // The library's copy, never a file of the iPod (a copy run may have been pointed into it).
-  const QString file = QFileInfo(song.iTunesLocation).canonicalFilePath();
+  const QString file = realPaths_.of(song.iTunesLocation);
   if (file.isEmpty()) return;
-  if (state_.iPodSelected()) {
-    QString iPodRoot = QFileInfo(state_.iPodDrive).canonicalFilePath();
-    if (!iPodRoot.endsWith(u'/')) iPodRoot += u'/';
-    if (iPodRoot.size() > 1 && file.startsWith(iPodRoot)) return;
-  }
+  if (realiPodRoot_.size() > 1 && file.startsWith(realiPodRoot_)) return;
   // The library holds the values whatever becomes of the tags, so the song still counts as imported.
   if (writeUserDataTags(file, tags) == TagWriteResult::Failed)
     songFailedInLibrary(song, catalogue_.text(Msg::ImportTagsNotWritten));

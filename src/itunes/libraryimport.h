@@ -18,6 +18,7 @@
 
 #include "itunes/foundsongupdate.h"
 #include "itunes/musiclibrary.h"
+#include "platform/realpaths.h"
 
 class Catalogue;
 class LibraryConnection;
@@ -148,6 +149,9 @@ class LibraryImport {
   std::optional<LibraryChangeScope> batch_;
   QElapsedTimer batchTime_;
   QList<int> inBatch_;
+  // Real paths of the songs' files and of the iPod's root, each folder resolved once per import.
+  RealPaths realPaths_;
+  QString realiPodRoot_;
   qint64 progress_ = 0;
   bool quitRequested_ = false;
 };

@@ -197,7 +197,7 @@ std::unique_ptr<LibraryAddStatus> LocalLibrary::addFile(LibraryPlaylistId playli
   const QFileInfo info(path);
   if (!info.isFile()) fail(QStringLiteral("There is no file \"%1\" to add").arg(QDir::toNativeSeparators(path)));
   // One file reached by two paths is one track.
-  const QString location = info.canonicalFilePath();
+  const QString location = realPaths_.of(path);
   std::optional<StoredTrack> track;
   if (const auto known = store_->trackAtLocation(location)) {
     track = storedTrack(*known);

@@ -14,6 +14,7 @@
 #include "itunes/libraryconnection.h"
 #include "itunes/localstore.h"
 #include "itunes/musiclibrary.h"
+#include "platform/realpaths.h"
 
 // The folder inside the user's music folder that holds the local library.
 inline constexpr char kLocalLibraryFolderName[] = "Songlift Library";
@@ -76,6 +77,8 @@ class LocalLibrary : public MusicLibrary {
   QString libraryFolder_;
   QString mediaFolder_;
   std::unique_ptr<LocalStore> store_;
+  // The real paths added files are stored under, each folder resolved once while this object lives.
+  RealPaths realPaths_;
   bool changed_ = false;
   // The members of the playlists read so far, kept up to date with this object's own changes and
   // read again when trackCount finds that another program changed the store.

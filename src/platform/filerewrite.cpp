@@ -37,7 +37,11 @@ void syncFolder(const QByteArray& folder) {
 }  // namespace
 
 bool rewriteFileSafely(const QString& path, const std::function<bool(const QString& copy)>& edit) {
-  const QString target = QFileInfo(path).canonicalFilePath();
+  // A link is never replaced: the file it leads to is rewritten. Links among the folders above the
+  // file need no resolving, since the edited copy is renamed within the file's own folder.
+  struct stat link;
+  if (::lstat(QFile::encodeName(path).constData(), &link) != 0) return false;
+  const QString target = S_ISLNK(link.st_mode) ? QFileInfo(path).canonicalFilePath() : path;
   if (target.isEmpty()) return false;
   const QByteArray targetName = QFile::encodeName(target);
   struct stat before;

@@ -58,6 +58,7 @@ class TestLocalLibrary : public QObject {
   void readsPlayingTimesAsPlayersShowThem();
   void keepsPlaylistOrderAndDuplicates();
   void addsAFileOnlyOnceToTheLibrary();
+  void storesTheRealPathOfFilesReachedThroughLinks();
   void refusesWhatIsNotAudio_data();
   void refusesWhatIsNotAudio();
   void throwsForMissingFilesAndUnknownHandles();
@@ -218,6 +219,37 @@ void TestLocalLibrary::addsAFileOnlyOnceToTheLibrary() {
   QCOMPARE(addOne(library, library.libraryPlaylist(), link), id);
   QCOMPARE(addOne(library, library.libraryPlaylist(), songPath(QStringLiteral("../songs/once.mp3"))), id);
   QCOMPARE(library.trackCount(library.libraryPlaylist()), 1);
+}
+
+void TestLocalLibrary::storesTheRealPathOfFilesReachedThroughLinks() {
+  // A music folder reached through a link (~/Music on another disk), and a song that is itself a
+  // link: the library names each file by its real path, however it was reached.
+  const QString real = dir_->filePath(QStringLiteral("real/Music/Band"));
+  for (const char* name : {"a.mp3", "b.mp3"})
+    QVERIFY(writeTaggedAudioFile(real + u'/' + QLatin1String(name), numberedTags(1), 500) > 0);
+  QVERIFY(writeTaggedAudioFile(dir_->filePath(QStringLiteral("other/c.mp3")), numberedTags(2), 500) > 0);
+  QVERIFY(QFile::link(dir_->filePath(QStringLiteral("real")), dir_->filePath(QStringLiteral("linked"))));
+  QVERIFY(QFile::link(dir_->filePath(QStringLiteral("other/c.mp3")), real + QStringLiteral("/c.mp3")));
+  QVERIFY(QFile::link(dir_->filePath(QStringLiteral("other")), real + QStringLiteral("/more")));
+  const QString base = QFileInfo(dir_->path()).canonicalFilePath() + u'/';
+
+  const struct {
+    const char* added;
+    const char* stored;
+  } files[] = {
+      {"linked/Music/Band/a.mp3", "real/Music/Band/a.mp3"},
+      {"linked/Music/Band/b.mp3", "real/Music/Band/b.mp3"},
+      {"real/Music/Band/c.mp3", "other/c.mp3"},
+      {"linked/Music/Band/more/c.mp3", "other/c.mp3"},
+      {"linked/Music/../Music/Band/b.mp3", "real/Music/Band/b.mp3"},
+  };
+  LocalLibrary library(musicFolder());
+  for (const auto& file : files) {
+    const LibraryTrackId id = addOne(library, library.libraryPlaylist(), dir_->filePath(QLatin1String(file.added)));
+    QVERIFY2(id > 0, file.added);
+    QCOMPARE(library.trackLocation(id), base + QLatin1String(file.stored));
+  }
+  QCOMPARE(library.trackCount(library.libraryPlaylist()), 3);
 }
 
 void TestLocalLibrary::refusesWhatIsNotAudio_data() {
