@@ -86,6 +86,9 @@ MusicLibrary& LibraryImport::library() {
 // slow machine) still keeps what it has done when the run is killed again and again.
 constexpr int kSongsPerCommit = 500;
 constexpr qint64 kBatchMs = 1000;
+// Files whose tags are rewritten wait for one flush together, at most this many (each batch of
+// songs flushes its own), so that a song's file costs no trip to the disk of its own.
+constexpr int kTagRewritesPerFlush = 64;
 
 void LibraryImport::ImportCopiedSongs() {
   const bool held = connection_.HoldForRun();
@@ -258,6 +261,7 @@ void LibraryImport::beginBatch() {
 }
 
 void LibraryImport::commitBatch() {
+  finishTagRewrites();
   if (!batch_) return;
   try {
     batch_->commit();
@@ -346,7 +350,7 @@ bool LibraryImport::importSong(int index) {
     return false;
   }
   song.iTunesLocation = location;
-  if (settings_.WriteUserDataToFiles) writeUserDataIntoFile(song, tags);
+  if (settings_.WriteUserDataToFiles) writeUserDataIntoFile(index, tags);
   song.Imported = true;
   ++state_.ImportedSongCount;
   return true;
@@ -382,15 +386,30 @@ void LibraryImport::updateFoundSongs() {
   log_.AppendLog(text);
 }
 
-void LibraryImport::writeUserDataIntoFile(const TSingleSongInfo& song, const UserDataTags& tags) {
+void LibraryImport::writeUserDataIntoFile(int index, const UserDataTags& tags) {
   if (tags.isEmpty()) return;
+  const TSingleSongInfo& song = state_.iPodSongs[index];
   // The library's copy, never a file of the iPod (a copy run may have been pointed into it).
   const QString file = realPaths_.of(song.iTunesLocation);
   if (file.isEmpty()) return;
   if (realiPodRoot_.size() > 1 && file.startsWith(realiPodRoot_)) return;
+  // A file changed twice takes the first change before the second is made on it.
+  if (tagRewriteSongs_.contains(file)) finishTagRewrites();
   // The library holds the values whatever becomes of the tags, so the song still counts as imported.
-  if (writeUserDataTags(file, tags) == TagWriteResult::Failed)
-    songFailedInLibrary(song, catalogue_.text(Msg::ImportTagsNotWritten));
+  const TagWriteResult result = writeUserDataTags(file, tags, &tagRewrites_);
+  if (result == TagWriteResult::Failed) songFailedInLibrary(song, catalogue_.text(Msg::ImportTagsNotWritten));
+  if (result != TagWriteResult::Written) return;
+  tagRewriteSongs_.insert(file, index);
+  // The files wait for one flush together, a bounded number at a time.
+  if (tagRewrites_.size() >= kTagRewritesPerFlush) finishTagRewrites();
+}
+
+void LibraryImport::finishTagRewrites() {
+  if (tagRewrites_.size() == 0) return;
+  const QStringList left = tagRewrites_.finish();
+  for (const QString& file : left)
+    songFailedInLibrary(state_.iPodSongs[tagRewriteSongs_.value(file)], catalogue_.text(Msg::ImportTagsNotWritten));
+  tagRewriteSongs_.clear();
 }
 
 LibraryImport::LoopEnd LibraryImport::importPlaylists(Variant variant) {

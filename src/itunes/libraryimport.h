@@ -10,6 +10,7 @@
 // ImportCancelRequested, which is seen at the next song or playlist member.
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -18,6 +19,7 @@
 
 #include "itunes/foundsongupdate.h"
 #include "itunes/musiclibrary.h"
+#include "platform/filerewrite.h"
 #include "platform/realpaths.h"
 
 class Catalogue;
@@ -115,7 +117,9 @@ class LibraryImport {
   // The synchronisation's songs that the library holds and that were not imported now.
   void updateFoundSongs();
   // The values the import gave the song's track, also into the tags of its file in the library.
-  void writeUserDataIntoFile(const TSingleSongInfo& song, const UserDataTags& tags);
+  void writeUserDataIntoFile(int index, const UserDataTags& tags);
+  // Puts the tags written so far into their files, telling of each song whose file kept its old ones.
+  void finishTagRewrites();
   LoopEnd importPlaylists(Variant variant);
   LoopEnd importPlaylist(Variant variant, int playlistIndex);
   // Asks whether to cancel when the flag is set (or quits at once when the application closes);
@@ -152,6 +156,9 @@ class LibraryImport {
   // Real paths of the songs' files and of the iPod's root, each folder resolved once per import.
   RealPaths realPaths_;
   QString realiPodRoot_;
+  // Tags written into the songs' files wait here to share one flush; by the path given.
+  FileRewrites tagRewrites_;
+  QHash<QString, int> tagRewriteSongs_;
   qint64 progress_ = 0;
   bool quitRequested_ = false;
 };

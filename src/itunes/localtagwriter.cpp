@@ -222,7 +222,7 @@ int popmRating(int rating) {
   return kStars[star] + ((kStars[star + 1] - kStars[star]) * within + 10) / 20;
 }
 
-TagWriteResult writeUserDataTags(const QString& path, const UserDataTags& tags) {
+TagWriteResult writeUserDataTags(const QString& path, const UserDataTags& tags, FileRewrites* group) {
   const Container container = containerOf(path);
   if (container == Container::None) return TagWriteResult::NotSupported;
   if (tags.isEmpty()) return TagWriteResult::AlreadyThere;
@@ -230,8 +230,8 @@ TagWriteResult writeUserDataTags(const QString& path, const UserDataTags& tags) 
   const std::optional<bool> needed = applyTags(container, path, tags, false);
   if (!needed) return TagWriteResult::Failed;
   if (!*needed) return TagWriteResult::AlreadyThere;
-  const bool written =
-      rewriteFileSafely(path, [&](const QString& copy) { return applyTags(container, copy, tags, true).has_value(); });
+  const auto edit = [&](const QString& copy) { return applyTags(container, copy, tags, true).has_value(); };
+  const bool written = group ? group->add(path, edit) : rewriteFileSafely(path, edit);
   return written ? TagWriteResult::Written : TagWriteResult::Failed;
 }
 

@@ -7,8 +7,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <algorithm>
+#include <utility>
 
 #include "platform/safecopy.h"
+#include "platform/temporaryfile.h"
 
 namespace {
 
@@ -17,26 +20,28 @@ bool sameFile(const struct stat& a, const struct stat& b) {
          a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
-// Flushes the edited copy and gives it the original's time stamps and permissions: tools that
-// compare write times (the "already copied" rule among them) see the file they saw before.
-bool finishCopy(const QByteArray& copy, const struct stat& original) {
+// Gives the edited copy the original's time stamps and permissions: tools that compare write
+// times (the "already copied" rule among them) see the file they saw before.
+bool stampCopy(const QByteArray& copy, const struct stat& original) {
   const int fd = ::open(copy.constData(), O_RDWR | O_CLOEXEC);
   if (fd < 0) return false;
   const struct timespec times[2] = {original.st_atim, original.st_mtim};
-  const bool done = ::fchmod(fd, original.st_mode & 07777) == 0 && ::futimens(fd, times) == 0 && ::fsync(fd) == 0;
+  const bool done = ::fchmod(fd, original.st_mode & 07777) == 0 && ::futimens(fd, times) == 0;
   return ::close(fd) == 0 && done;
-}
-
-void syncFolder(const QByteArray& folder) {
-  const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
 }
 
 }  // namespace
 
 bool rewriteFileSafely(const QString& path, const std::function<bool(const QString& copy)>& edit) {
+  FileRewrites rewrite;
+  return rewrite.add(path, edit) && rewrite.finish().isEmpty();
+}
+
+FileRewrites::~FileRewrites() {
+  for (const Pending& pending : pending_) ::unlink(pending.copy.constData());
+}
+
+bool FileRewrites::add(const QString& path, const std::function<bool(const QString& copy)>& edit) {
   // A link is never replaced: the file it leads to is rewritten. Links among the folders above the
   // file need no resolving, since the edited copy is renamed within the file's own folder.
   struct stat link;
@@ -54,13 +59,13 @@ bool rewriteFileSafely(const QString& path, const std::function<bool(const QStri
   const QString copy = folder + QStringLiteral("/.songlift-") +
                        QString::number(QRandomGenerator::global()->generate64(), 36) + QStringLiteral(".part");
   const QByteArray copyName = QFile::encodeName(copy);
-  if (!copyFileSafely(target, copy).copied()) return false;
-
+  // The copy needs no flush of its own: it is flushed once, edited, just before it takes the
+  // file's place.
+  StagedCopy staged;
+  if (!staged.write(target, copy).copied() || !staged.name(copy).copied()) return false;
   bool done = false;
   try {
-    struct stat after;
-    done = edit(copy) && finishCopy(copyName, before) && ::stat(targetName.constData(), &after) == 0 &&
-           sameFile(before, after) && ::rename(copyName.constData(), targetName.constData()) == 0;
+    done = edit(copy) && stampCopy(copyName, before);
   } catch (...) {
     ::unlink(copyName.constData());
     throw;
@@ -69,6 +74,33 @@ bool rewriteFileSafely(const QString& path, const std::function<bool(const QStri
     ::unlink(copyName.constData());
     return false;
   }
-  syncFolder(QFile::encodeName(folder));
+  pending_.push_back({path, targetName, copyName, QFile::encodeName(folder), before});
   return true;
+}
+
+QStringList FileRewrites::finish() {
+  const std::vector<Pending> group = std::exchange(pending_, {});
+  std::vector<int> fds;
+  fds.reserve(group.size());
+  for (const Pending& pending : group) fds.push_back(::open(pending.copy.constData(), O_RDONLY | O_CLOEXEC));
+  const std::vector<int> errors = flushFiles(fds);
+  for (const int fd : fds)
+    if (fd >= 0) ::close(fd);
+
+  QStringList left;
+  std::vector<QByteArray> folders;
+  for (std::size_t i = 0; i < group.size(); ++i) {
+    const Pending& pending = group[i];
+    // A file changed since its copy was made keeps that change; the copy goes.
+    struct stat after;
+    if (errors[i] != 0 || ::stat(pending.file.constData(), &after) != 0 || !sameFile(pending.before, after) ||
+        ::rename(pending.copy.constData(), pending.file.constData()) != 0) {
+      ::unlink(pending.copy.constData());
+      left << pending.path;
+      continue;
+    }
+    if (std::find(folders.begin(), folders.end(), pending.folder) == folders.end()) folders.push_back(pending.folder);
+  }
+  for (const QByteArray& folder : folders) syncFolder(folder);
+  return left;
 }

@@ -2,8 +2,12 @@
 // Changing a file that must never be seen half-changed: the change is made on a copy beside it,
 // and the copy replaces the file in one rename once its bytes are on the disk.
 
+#include <sys/stat.h>
+
 #include <QString>
+#include <QStringList>
 #include <functional>
+#include <vector>
 
 // Copies the file at path to a hidden temporary file in its folder, lets edit change that copy
 // (edit gets the copy's path and answers whether it succeeded), flushes the copy to the disk, gives
@@ -12,3 +16,32 @@
 // changed while the copy was edited; a file without write permission for its owner is left alone.
 // A link is followed: the file it names is the one changed.
 bool rewriteFileSafely(const QString& path, const std::function<bool(const QString& copy)>& edit);
+
+// Rewrites of several files that share one flush: add makes and edits each copy as
+// rewriteFileSafely does, finish flushes them all at once and puts each in its file's place, so
+// that many small files cost one trip to the disk instead of several each. Until finish every file
+// is as it was; copies not finished are removed when the group goes.
+class FileRewrites {
+ public:
+  FileRewrites() = default;
+  ~FileRewrites();
+  FileRewrites(const FileRewrites&) = delete;
+  FileRewrites& operator=(const FileRewrites&) = delete;
+
+  // The edited copy of the file at path; false, with nothing changed, when it cannot be made.
+  bool add(const QString& path, const std::function<bool(const QString& copy)>& edit);
+  int size() const { return int(pending_.size()); }
+  // Flushes the copies and renames each over its file, unless that file changed meanwhile; each
+  // folder is synced once. Returns the paths (as given to add) that were left as they were.
+  QStringList finish();
+
+ private:
+  struct Pending {
+    QString path;     // as given
+    QByteArray file;  // the file to replace, a link resolved
+    QByteArray copy;
+    QByteArray folder;
+    struct stat before;  // the file when its copy was made
+  };
+  std::vector<Pending> pending_;
+};

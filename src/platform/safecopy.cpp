@@ -193,28 +193,35 @@ SafeCopyResult StagedCopy::name(const QString& target) {
 }
 
 std::vector<int> flushCopies(const std::vector<StagedCopy*>& copies) {
-  std::vector<int> errors(copies.size(), 0);
-  std::vector<bool> flushed(copies.size(), false);
-  // One flush per file system the copies are on, asked through the copy opened first: it then
-  // reports any write error since that moment, a failed write of each later copy included.
+  std::vector<int> fds;
+  fds.reserve(copies.size());
+  for (const StagedCopy* copy : copies) fds.push_back(copy->temporary_ ? copy->temporary_->fd() : -1);
+  return flushFiles(fds);
+}
+
+std::vector<int> flushFiles(const std::vector<int>& fds) {
+  std::vector<int> errors(fds.size(), 0);
+  std::vector<bool> flushed(fds.size(), false);
+  // One flush per file system the files are on, asked through the file opened first: it then
+  // reports any write error since that moment, a failed write of each later file included.
   std::vector<std::pair<dev_t, bool>> fileSystems;
-  for (size_t i = 0; i < copies.size(); ++i) {
-    const int fd = copies[i]->temporary_ ? copies[i]->temporary_->fd() : -1;
+  for (size_t i = 0; i < fds.size(); ++i) {
     struct stat facts;
-    if (fd < 0 || ::fstat(fd, &facts) != 0) {
-      errors[i] = fd < 0 ? EBADF : errno;
+    if (fds[i] < 0 || ::fstat(fds[i], &facts) != 0) {
+      errors[i] = fds[i] < 0 ? EBADF : errno;
       continue;
     }
     auto known = std::find_if(fileSystems.begin(), fileSystems.end(),
                               [&facts](const auto& fileSystem) { return fileSystem.first == facts.st_dev; });
     if (known == fileSystems.end())
-      known = fileSystems.insert(fileSystems.end(), {facts.st_dev, flushesWithTheFileSystem(fd) && ::syncfs(fd) == 0});
+      known = fileSystems.insert(fileSystems.end(),
+                                 {facts.st_dev, flushesWithTheFileSystem(fds[i]) && ::syncfs(fds[i]) == 0});
     flushed[i] = known->second;
   }
-  // Where that flush could not be had or failed, each copy is flushed alone, which tells the copies
+  // Where that flush could not be had or failed, each file is flushed alone, which tells the files
   // that failed from those that did not.
-  for (size_t i = 0; i < copies.size(); ++i)
-    if (!flushed[i] && errors[i] == 0 && ::fsync(copies[i]->temporary_->fd()) != 0) errors[i] = errno;
+  for (size_t i = 0; i < fds.size(); ++i)
+    if (!flushed[i] && errors[i] == 0 && ::fsync(fds[i]) != 0) errors[i] = errno;
   return errors;
 }
 

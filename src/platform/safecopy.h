@@ -67,6 +67,8 @@ class StagedCopy {
 
  private:
   friend std::vector<int> flushCopies(const std::vector<StagedCopy*>& copies);
+  // The same for open files: per descriptor, 0 or the errno of its failure.
+  std::vector<int> flushFiles(const std::vector<int>& fds);
   std::unique_ptr<TemporaryFile> temporary_;
   qint64 bytes_ = 0;
 };
@@ -75,6 +77,8 @@ class StagedCopy {
 // allows it (one flush of the whole file system instead of one per file). Returns, per copy, 0 or
 // the errno of its failure.
 std::vector<int> flushCopies(const std::vector<StagedCopy*>& copies);
+// The same for open files: per descriptor, 0 or the errno of its failure.
+std::vector<int> flushFiles(const std::vector<int>& fds);
 
 // Writes bytes to a new file at target, whose folder must exist, in the same way: a hidden temporary
 // file first, flushed to the disk, then given the target name only if nothing has it. Copied when

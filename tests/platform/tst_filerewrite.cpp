@@ -1,0 +1,77 @@
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "platform/filerewrite.h"
+#include "support/songfiles.h"
+
+namespace {
+
+const QDateTime fileTime = QDateTime::fromString(QStringLiteral("2009-05-06T07:08:09Z"), Qt::ISODate);
+
+// Every name in folder, hidden ones included, so that a left-over copy shows.
+QStringList namesIn(const QString& folder) {
+  return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// An edit that appends text to the copy.
+std::function<bool(const QString&)> appending(const QByteArray& text) {
+  return [text](const QString& copy) {
+    QFile f(copy);
+    return f.open(QIODevice::Append) && f.write(text) == text.size();
+  };
+}
+
+}  // namespace
+
+class TestFileRewrite : public QObject {
+  Q_OBJECT
+ private slots:
+  void aGroupChangesNothingUntilItIsFinished_data();
+  void aGroupChangesNothingUntilItIsFinished();
+};
+
+void TestFileRewrite::aGroupChangesNothingUntilItIsFinished_data() {
+  QTest::addColumn<bool>("finish");
+  QTest::newRow("finished") << true;
+  QTest::newRow("dropped unfinished") << false;
+}
+
+void TestFileRewrite::aGroupChangesNothingUntilItIsFinished() {
+  QFETCH(bool, finish);
+  QTemporaryDir dir;
+  const auto path = [&dir](const char* name) { return dir.filePath(QLatin1String(name)); };
+  for (const char* name : {"a.mp3", "b.mp3", "c.mp3", "d.mp3"}) {
+    QVERIFY(writeFile(path(name), "old"));
+    QFile f(path(name));
+    QVERIFY(f.open(QIODevice::ReadWrite) && f.setFileTime(fileTime, QFileDevice::FileModificationTime));
+  }
+  QStringList left;
+  {
+    FileRewrites group;
+    QVERIFY(group.add(path("a.mp3"), appending(" new")));
+    QVERIFY(group.add(path("b.mp3"), appending(" new")));
+    QVERIFY(group.add(path("c.mp3"), appending(" new")));
+    // An edit that fails leaves its file alone and joins nothing.
+    QVERIFY(!group.add(path("d.mp3"), [](const QString&) { return false; }));
+    QCOMPARE(group.size(), 3);
+    for (const char* name : {"a.mp3", "b.mp3", "c.mp3"}) QCOMPARE(readFile(path(name)), QByteArray("old"));
+    // Changed by someone else while the group waits: that change stays.
+    QVERIFY(writeFile(path("b.mp3"), "theirs"));
+    if (finish) left = group.finish();
+  }
+  QCOMPARE(left, finish ? QStringList{path("b.mp3")} : QStringList());
+  QCOMPARE(readFile(path("a.mp3")), finish ? QByteArray("old new") : QByteArray("old"));
+  QCOMPARE(readFile(path("c.mp3")), finish ? QByteArray("old new") : QByteArray("old"));
+  QCOMPARE(readFile(path("b.mp3")), QByteArray("theirs"));
+  QCOMPARE(readFile(path("d.mp3")), QByteArray("old"));
+  // The rewritten files keep their times, and no copy is left.
+  QCOMPARE(QFileInfo(path("a.mp3")).lastModified().toUTC(), fileTime);
+  QCOMPARE(namesIn(dir.path()), QStringList({"a.mp3", "b.mp3", "c.mp3", "d.mp3"}));
+}
+
+QTEST_GUILESS_MAIN(TestFileRewrite)
+#include "tst_filerewrite.moc"
