@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QThreadPool>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -316,7 +317,7 @@ void CopyRun::commitPending() {
   const std::vector<int> errors = flushing.get();
 
   std::vector<bool> named(group.size(), false);
-  QSet<QString> folders;
+  std::vector<QByteArray> folders;
   const QChar separator = naming_.rules().separator();
   for (std::size_t i = 0; i < group.size(); ++i) {
     PendingCopy& pending = group[i];
@@ -327,11 +328,13 @@ void CopyRun::commitPending() {
         return;
       }
       named[i] = namePending(pending);
-      if (named[i]) folders.insert(pending.target.left(pending.target.lastIndexOf(separator)));
+      if (!named[i]) return;
+      const QByteArray folder = QFile::encodeName(pending.target.left(pending.target.lastIndexOf(separator)));
+      if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
     });
   }
   // The names are durable once their folders are; only then do the songs count as copied.
-  for (const QString& folder : folders) syncFolder(QFile::encodeName(folder));
+  if (!folders.empty()) syncFolders(folders);
   for (std::size_t i = 0; i < group.size(); ++i) {
     if (!named[i]) continue;
     const PendingCopy& pending = group[i];

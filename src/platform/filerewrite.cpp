@@ -11,7 +11,6 @@
 #include <utility>
 
 #include "platform/safecopy.h"
-#include "platform/temporaryfile.h"
 
 namespace {
 
@@ -101,6 +100,6 @@ QStringList FileRewrites::finish() {
     }
     if (std::find(folders.begin(), folders.end(), pending.folder) == folders.end()) folders.push_back(pending.folder);
   }
-  for (const QByteArray& folder : folders) syncFolder(folder);
+  if (!folders.empty()) syncFolders(folders);
   return left;
 }

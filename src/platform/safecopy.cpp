@@ -52,15 +52,17 @@ int reserve(int fd, qint64 size) {
 }
 
 // The copy must reach the disk before it takes its final name. Each chunk is handed to the disk as
-// soon as it is written, and the chunk before it is waited for: the final flush then has almost
-// nothing left to do, so no single step of a large file keeps the window from answering for
-// longer than one chunk takes, and the dirty pages of one file never pile up in memory.
-// Errors here are not lost: the closing fsync reports them.
-void startWriteBack(int fd, qint64 offset, qint64 length, qint64 previousLength) {
+// soon as it is written, and what was handed over more than inFlight bytes before is waited for: the
+// final flush then has little left to do, so no single step of a large file keeps the window
+// waiting long, and the dirty pages of one file never pile up in memory. Errors here are not lost:
+// the closing flush reports them. waited is how far the file is known to be written.
+void startWriteBack(int fd, qint64 offset, qint64 length, qint64 inFlight, qint64& waited) {
   ::sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE);
-  if (previousLength > 0)
-    ::sync_file_range(fd, offset - previousLength, previousLength,
-                      SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+  const qint64 upTo = offset + length - inFlight;
+  if (upTo <= waited) return;
+  ::sync_file_range(fd, waited, upTo - waited,
+                    SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+  waited = upTo;
 }
 
 bool kernelCopyUnavailable(int error) {
@@ -90,9 +92,11 @@ int createFolderPath(const QString& folder) {
 namespace {
 
 // Writes the bytes of source to temporary, a new file in the target's folder, and gives it the
-// source's times; bytes gets their count.
+// source's times; bytes gets their count. Up to inFlightChunks chunks are on their way to the disk
+// at a time.
 SafeCopyResult writeIntoTemporary(const QByteArray& sourcePath, const QByteArray& targetPath, TemporaryFile& temporary,
-                                  const SafeCopyProgress& progress, qint64 chunkBytes, qint64& bytes) {
+                                  const SafeCopyProgress& progress, qint64 chunkBytes, int inFlightChunks,
+                                  qint64& bytes) {
   struct stat existing;
   if (::lstat(targetPath.constData(), &existing) == 0) return ended(SafeCopyStatus::TargetExists);
 
@@ -115,7 +119,7 @@ SafeCopyResult writeIntoTemporary(const QByteArray& sourcePath, const QByteArray
   // cannot (another kind of file system, an old kernel) the bytes are read and written.
   bool inKernel = true;
   qint64 done = 0;
-  qint64 previous = 0;
+  qint64 waited = 0;
   for (;;) {
     ssize_t got = 0;
     if (inKernel) {
@@ -135,8 +139,7 @@ SafeCopyResult writeIntoTemporary(const QByteArray& sourcePath, const QByteArray
       return failed(errno);
     }
     if (got == 0) break;
-    if (writeBackEarly) startWriteBack(temporary.fd(), done, got, previous);
-    previous = got;
+    if (writeBackEarly) startWriteBack(temporary.fd(), done, got, inFlightChunks * chunk, waited);
     done += got;
     if (progress && !progress(done)) return ended(SafeCopyStatus::Cancelled);
   }
@@ -156,6 +159,8 @@ bool flushesWithTheFileSystem(int fd) {
   return ::fstatfs(fd, &facts) == 0 && facts.f_type != kFuseMagic;
 }
 
+constexpr int kStagedChunksInFlight = 16;
+
 }  // namespace
 
 SafeCopyResult copyFileSafely(const QString& source, const QString& target, const SafeCopyProgress& progress,
@@ -163,8 +168,9 @@ SafeCopyResult copyFileSafely(const QString& source, const QString& target, cons
   const QByteArray targetPath = QFile::encodeName(target);
   TemporaryFile temporary;
   qint64 bytes = 0;
+  // One chunk in flight: the flush of this file alone follows at once.
   const SafeCopyResult written =
-      writeIntoTemporary(QFile::encodeName(source), targetPath, temporary, progress, chunkBytes, bytes);
+      writeIntoTemporary(QFile::encodeName(source), targetPath, temporary, progress, chunkBytes, 1, bytes);
   if (!written.copied()) return written;
   if (::fsync(temporary.fd()) != 0) return failed(errno);
   return moveIntoPlace(temporary, targetPath);
@@ -177,8 +183,10 @@ SafeCopyResult StagedCopy::write(const QString& source, const QString& target, c
                                  qint64 chunkBytes) {
   temporary_ = std::make_unique<TemporaryFile>();
   bytes_ = 0;
+  // More chunks in flight than for a lone copy: the disk is kept busy while the group's flush comes
+  // later, and a group holds few enough bytes that this flush stays short.
   const SafeCopyResult written = writeIntoTemporary(QFile::encodeName(source), QFile::encodeName(target), *temporary_,
-                                                    progress, chunkBytes, bytes_);
+                                                    progress, chunkBytes, kStagedChunksInFlight, bytes_);
   if (!written.copied()) temporary_.reset();
   return written;
 }
@@ -223,6 +231,21 @@ std::vector<int> flushFiles(const std::vector<int>& fds) {
   for (size_t i = 0; i < fds.size(); ++i)
     if (!flushed[i] && errors[i] == 0 && ::fsync(fds[i]) != 0) errors[i] = errno;
   return errors;
+}
+
+void syncFolders(const std::vector<QByteArray>& folders) {
+  if (folders.size() == 1) {
+    syncFolder(folders.front());
+    return;
+  }
+  std::vector<int> fds;
+  fds.reserve(folders.size());
+  for (const QByteArray& folder : folders)
+    fds.push_back(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  // Folders that cannot be opened are left out, as syncFolder leaves them.
+  std::erase(fds, -1);
+  flushFiles(fds);
+  for (const int fd : fds) ::close(fd);
 }
 
 SafeCopyResult writeNewFileSafely(const QString& target, const QByteArray& bytes) {

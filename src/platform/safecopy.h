@@ -79,6 +79,10 @@ class StagedCopy {
 std::vector<int> flushCopies(const std::vector<StagedCopy*>& copies);
 // The same for open files: per descriptor, 0 or the errno of its failure.
 std::vector<int> flushFiles(const std::vector<int>& fds);
+// Makes the new names in the folders durable: a folder alone is synced by itself, several at once
+// by one flush of their file system (a sync per folder would cost a trip to the disk for each). A
+// folder that cannot be synced still holds its names.
+void syncFolders(const std::vector<QByteArray>& folders);
 
 // Writes bytes to a new file at target, whose folder must exist, in the same way: a hidden temporary
 // file first, flushed to the disk, then given the target name only if nothing has it. Copied when
