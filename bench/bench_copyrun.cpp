@@ -9,6 +9,11 @@
 // - copy_run: the whole run (naming, checks, marks, status, log and the data copy).
 // The per-song overhead is (copy_run - safecopy_loop) / songs, measured on songs of 4 KB in memory
 // (/dev/shm), where the data copy costs next to nothing and the disk adds no noise.
+//
+// It also writes the iPod trees of bench/compare_copy.sh, which compares songlift-cli with cp and
+// rsync process against process:
+//   bench_copyrun --write-ipod SONGS MIN_BYTES MAX_BYTES ROOT   songs of sizes spread between the two
+//   bench_copyrun --write-tagged-ipod SONGS ROOT                tagged songs of about 8 KB
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +24,8 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "browser/displaystate.h"
@@ -31,6 +38,7 @@
 #include "platform/safecopy.h"
 #include "support/itunesdbbuilder.h"
 #include "support/loadharness.h"
+#include "sync/taggedipod.h"
 
 namespace {
 
@@ -213,7 +221,44 @@ BENCHMARK(BM_CopyRun)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// Song files and their database below root, the songs spread over folders as an iPod spreads them.
+int writeiPod(int count, qint64 minBytes, qint64 maxBytes, const QString& root) {
+  ITunesDBBuilder builder;
+  QByteArray block(1024 * 1024, Qt::Uninitialized);
+  for (qsizetype k = 0; k < block.size(); ++k) block[k] = static_cast<char>(k * 131 + k / 977);
+  for (int i = 1; i <= count; ++i) {
+    const qint64 size = minBytes + (maxBytes > minBytes ? (qint64(i) * 7919 * 4099) % (maxBytes - minBytes + 1) : 0);
+    const QString folder = QStringLiteral("F%1").arg(i % 20, 2, 10, QChar(u'0'));
+    const QString name = QStringLiteral("S%1.mp3").arg(i);
+    QDir().mkpath(root + QStringLiteral("/iPod_Control/Music/") + folder);
+    QFile f(root + QStringLiteral("/iPod_Control/Music/") + folder + u'/' + name);
+    if (!f.open(QIODevice::WriteOnly)) return 1;
+    for (qint64 left = size; left > 0; left -= block.size()) {
+      block[0] = static_cast<char>(left + i);  // no two blocks alike, so nothing can share them
+      if (f.write(block.constData(), qMin<qint64>(left, block.size())) < 0) return 1;
+    }
+    builder.addTrack({.id = i,
+                      .title = QStringLiteral("Song %1").arg(i),
+                      .artist = QStringLiteral("Band %1").arg(i % 40),
+                      .album = QStringLiteral("Record %1").arg(i % 90),
+                      .location = QStringLiteral(":iPod_Control:Music:%1:%2").arg(folder, name),
+                      .sizeBytes = qint32(size),
+                      .trackNr = i % 20 + 1});
+  }
+  QDir().mkpath(root + QStringLiteral("/iPod_Control/iTunes"));
+  QFile database(root + QStringLiteral("/iPod_Control/iTunes/iTunesDB"));
+  const QByteArray bytes = builder.build();
+  return database.open(QIODevice::WriteOnly) && database.write(bytes) == bytes.size() ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
+  if (argc == 6 && std::strcmp(argv[1], "--write-ipod") == 0)
+    return writeiPod(std::atoi(argv[2]), std::atoll(argv[3]), std::atoll(argv[4]), QString::fromLocal8Bit(argv[5]));
+  if (argc == 4 && std::strcmp(argv[1], "--write-tagged-ipod") == 0) {
+    // About 8 KB of sound each.
+    const QString root = QString::fromLocal8Bit(argv[3]);
+    return QDir().mkpath(root) && !writeTaggediPod(root, std::atoi(argv[2]), {}, 500).isEmpty() ? 0 : 1;
+  }
   benchmark::Initialize(&argc, argv);
   songs(Many);
   songs(Small);

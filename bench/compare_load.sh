@@ -31,21 +31,12 @@ echo "ModelNumStr: MC027" >"$ipod/iPod_Control/Device/SysInfo"
 # Settings and log of the command line go to the scratch folder, not the user's.
 export XDG_CONFIG_HOME="$scratch/config"
 
-# The median of the times (seconds) in a file, one a line.
-median() { sort -g "$1" | awk '{ t[NR] = $1 } END { print (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2 }'; }
+# shellcheck source=bench/alternate.sh
+source "$(dirname "$0")/alternate.sh"
 
 compare() {
   local name="$1" ours="$2" theirs="$3"
-  : >"$scratch/ours" && : >"$scratch/theirs"
-  for ((round = 0; round < rounds; round++)); do
-    hyperfine -N --style none --warmup 1 --runs "$runs" --export-json "$scratch/round.json" \
-      "$ours" "$theirs" >/dev/null
-    # The run times of the two commands, in the order they were given.
-    awk -v ours="$scratch/ours" -v theirs="$scratch/theirs" '
-      /"times"/ { inTimes = 1; command++; next }
-      inTimes && /\]/ { inTimes = 0; next }
-      inTimes { gsub(/[ ,]/, ""); print > (command == 1 ? ours : theirs) }' "$scratch/round.json"
-  done
+  alternate "$rounds" "$scratch/ours" "$scratch/theirs" -N --warmup 1 --runs "$runs" "$ours" "$theirs"
   local a b
   a="$(median "$scratch/ours")"
   b="$(median "$scratch/theirs")"

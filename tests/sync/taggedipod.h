@@ -36,13 +36,16 @@ inline QString taggedSongFile(const QString& root, int i) {
 inline QDateTime taggedSongLastPlayed(int i) { return QDateTime(QDate(2009, 1, i), QTime(20, i), Qt::UTC); }
 
 // Writes the songs and the database below root (which must exist); song i lasts i + 1 seconds, so
-// every song has a size of its own, and has rating 60, play count i and taggedSongLastPlayed(i).
-// Returns the sizes (index i - 1), or an empty list on failure.
-inline QList<qint64> writeTaggediPod(const QString& root, int count, const QList<TaggediPodPlaylist>& playlists = {}) {
+// every song has a size of its own (or lengthMs each, for many small songs), and has rating 60,
+// play count i and taggedSongLastPlayed(i). Returns the sizes (index i - 1), or an empty list on
+// failure.
+inline QList<qint64> writeTaggediPod(const QString& root, int count, const QList<TaggediPodPlaylist>& playlists = {},
+                                     int lengthMs = 0) {
   ITunesDBBuilder builder;
   QList<qint64> sizes;
   for (int i = 1; i <= count; ++i) {
-    const qint64 size = writeTaggedAudioFile(taggedSongFile(root, i), numberedSongTags(i), (i + 1) * 1000);
+    const int length = lengthMs > 0 ? lengthMs : (i + 1) * 1000;
+    const qint64 size = writeTaggedAudioFile(taggedSongFile(root, i), numberedSongTags(i), length);
     if (size < 0) return {};
     sizes.append(size);
     builder.addTrack({.id = i,
@@ -51,7 +54,7 @@ inline QList<qint64> writeTaggediPod(const QString& root, int count, const QList
                       .album = u"Record",
                       .location = QStringLiteral(":iPod_Control:Music:F00:S%1.mp3").arg(i),
                       .sizeBytes = qint32(size),
-                      .lengthMs = (i + 1) * 1000,
+                      .lengthMs = length,
                       .rating = 60,
                       .playCount = i,
                       .lastPlayed = quint32(taggedSongLastPlayed(i).toSecsSinceEpoch() + 2082844800LL),
