@@ -43,8 +43,8 @@ SafeCopyResult copyFileSafely(const QString& source, const QString& target, cons
 
 // A copy written in steps, so that many copies can share one flush: its bytes go to a temporary
 // file beside the target (write), every copy of a group is flushed to the disk in one go
-// (flushCopies), then each gets its final name (name) and each of their folders is synced once
-// (syncFolder). Until it is named nothing of it has a final name; one dropped unnamed leaves
+// (flushCopies), then each gets its final name (name) and their folders are synced together
+// (syncFolders). Until it is named nothing of it has a final name; one dropped unnamed leaves
 // nothing behind (a named temporary of a killed program is removed by removeStaleTemporaries).
 class StagedCopy {
  public:
@@ -67,8 +67,6 @@ class StagedCopy {
 
  private:
   friend std::vector<int> flushCopies(const std::vector<StagedCopy*>& copies);
-  // The same for open files: per descriptor, 0 or the errno of its failure.
-  std::vector<int> flushFiles(const std::vector<int>& fds);
   std::unique_ptr<TemporaryFile> temporary_;
   qint64 bytes_ = 0;
 };
