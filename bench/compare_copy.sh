@@ -6,8 +6,8 @@
 #   ends, so cp's must be too);
 # - first synchronisation (copy into the library's music folder and import) of 2,000 small tagged
 #   songs against `rsync -a` followed by `sync -f`;
-# - first synchronisation of 50,000 small songs, once: the whole run, its copy and its import per
-#   song, from the moments its narration lines appear.
+# - first synchronisation of 50,000 small songs, once: the whole run, and its copy and its import
+#   per song, from the moments its narration lines appear.
 # Every run starts from an empty target (an empty home for the synchronisation), made before the
 # run and outside its time, with the disk synced. The two commands of a row run alternately, a few
 # runs each per round, and the ratio printed is that of the medians of all their runs.
@@ -78,19 +78,20 @@ if [ "${SONGLIFT_BENCH_LARGE_SYNC:-1}" != 0 ]; then
   ipod="$scratch/tagged-$songs"
   "$maker" --write-tagged-ipod "$songs" "$ipod"
   eval "$(sync_prepare)"
-  # The moments the narration's lines appear: the copy runs from "Copying the missing songs" to the
-  # copy's results, the import from "Importing songs" to "Finished song importing".
-  # Once each, the peer after: rsync + sync when rsync is there.
+  # The moments the narration's lines appear (on standard output, line by line): the copy runs from
+  # "Copying the missing songs" to the copy's results, the import from "Importing songs" to
+  # "Finished song importing". Once each, the peer after: rsync + sync.
   peer=""
   ((have_rsync)) && peer="rsync -a $ipod/iPod_Control/Music/ $scratch/target/ && sync -f $scratch/target"
   python3 - "$songs" "$scratch/home" "$cli" "$ipod" "$peer" <<'EOF'
 import os, subprocess, sys, time
 songs, home, cli, ipod, peer = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5]
 marks = {}
+subprocess.run(["sync"])
 start = time.monotonic()
-p = subprocess.Popen([cli, "sync", "--ipod", ipod], stderr=subprocess.PIPE, stdout=subprocess.DEVNULL,
+p = subprocess.Popen([cli, "sync", "--ipod", ipod], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                      env=dict(os.environ, HOME=home))
-for line in p.stderr:
+for line in p.stdout:
     text = line.decode("utf-8", "replace")
     for key, needle in (("copy", "Copying the missing songs"), ("copied", "Copying results:"),
                         ("import", "Importing songs"), ("imported", "Finished song importing")):
@@ -98,10 +99,12 @@ for line in p.stderr:
             marks[key] = time.monotonic()
 p.wait()
 total = time.monotonic() - start
-copy = marks.get("copied", start) - marks.get("copy", start)
-imp = marks.get("imported", start) - marks.get("import", start)
-print(f"first sync of {songs:,} small songs: whole run {total:.1f} s, copy {copy * 1000 / songs:.2f} ms/song,"
-      f" import {imp * 1000 / songs:.3f} ms/song (goal <= 0.3), exit code {p.returncode}")
+if p.returncode != 0 or len(marks) != 4:
+    sys.exit(f"the synchronisation failed (exit code {p.returncode}) or its narration changed")
+copy = marks["copied"] - marks["copy"]
+imported = marks["imported"] - marks["import"]
+print(f"first sync of {songs:,} small songs: whole run {total:.1f} s; copy {copy * 1000 / songs:.2f} ms/song,"
+      f" import {imported * 1000 / songs:.3f} ms/song (goal <= 0.3)")
 if peer:
     subprocess.run(["sync"])
     start = time.monotonic()
