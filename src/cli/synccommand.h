@@ -27,8 +27,9 @@ std::optional<SyncOptions> parseSyncArguments(const QStringList& arguments, QStr
 
 // The library's pauses, from the environment variable SONGLIFT_LIBRARY_PAUSES when it holds four or
 // five whole numbers of milliseconds ("afterConnect,addPoll,beforePlaylist,syncStep[,runLockWait]");
-// otherwise those of a library that answers at once. Lets tests and scripts skip the narration's
-// pauses too, and shorten the wait for another run that holds the library.
+// otherwise those of a library that answers at once, which are none. Lets tests and scripts run at
+// the pace of a library that needs its pauses, and shorten the wait for another run that holds
+// the library.
 LibraryPauses libraryPausesFromEnvironment();
 
 // Runs the synchronisation against the library that opener opens, held for the run by locker,

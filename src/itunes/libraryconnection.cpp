@@ -117,6 +117,10 @@ bool LibraryConnection::Connect() {
 void LibraryConnection::Release() { library_.reset(); }
 
 void LibraryConnection::Wait(int ms) {
+  if (ms <= 0) {
+    view_.pumpMessages();
+    return;
+  }
   QElapsedTimer timer;
   timer.start();
   // Messages are let through over and over; the short sleep keeps an idle wait from taking a
