@@ -595,7 +595,7 @@ void ManualPage::applyDisplayState(DisplayState state, const DisplayStateEffects
   progressBar_.setVisible(effects.progressVisible);
   // Lay the window out at once, so the picture is centred in the panel's new size and the change
   // is painted before the run goes on.
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  WindowRunView::settleLayouts();
   centrePleaseWaitPicture();
   QCoreApplication::processEvents();
 }

@@ -33,8 +33,14 @@ void WindowRunView::setProgressRange(qint64 minimum, qint64 maximum) {
 
 void WindowRunView::setProgressValue(qint64 value) { progressBar_.setValue(clampToInt(value)); }
 
+void WindowRunView::settleLayouts() {
+  for (int level = 0; level < kLayoutLevels; ++level)
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
 bool WindowRunView::pumpMessages() {
   if (!sinceLastPump_.isValid() || sinceLastPump_.elapsed() >= kPumpIntervalMs) {
+    settleLayouts();
     QCoreApplication::processEvents();
     sinceLastPump_.start();
   }

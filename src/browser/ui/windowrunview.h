@@ -19,10 +19,18 @@ class WindowRunView : public QObject, public RunView {
  public:
   // Pending window messages are processed at most this often during a run.
   static constexpr qint64 kPumpIntervalMs = 15;
+  // More than the nesting depth of the window's layouts.
+  static constexpr int kLayoutLevels = 24;
 
   // showStatusText puts a text into the first status panel.
   WindowRunView(QProgressBar& progressBar, std::function<void(const QString&)> showStatusText,
                 QObject* parent = nullptr);
+
+  // Lays the window out completely before anything is painted. A change deep inside the window
+  // (a panel shown or hidden, a list emptied) is laid out one level further up at each pass of the
+  // event loop, and every tab page on the way repaints all of itself when its turn comes: without
+  // this, a run's pumps would repaint the whole window once per level, one after the other.
+  static void settleLayouts();
 
   // Watches window for being closed.
   void watchWindow(QWidget* window);
