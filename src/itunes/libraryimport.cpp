@@ -311,7 +311,7 @@ bool LibraryImport::importSong(int index) {
     // A file the library held already keeps what is newer there; only what is newer on the iPod
     // comes over.
     if (LibraryTrack* held = heldTracks_.find(song.Title, song.Size); held && held->id == track) {
-      if (UpdateFoundSong(target, song, *held, settings_)) ++state_.UpdatedSongCount;
+      if (UpdateFoundSong(target, song, *held, settings_, lastPlayed_)) ++state_.UpdatedSongCount;
     } else {
       if (settings_.ImportRating && song.Rating != 0) {
         target.setRating(track, song.Rating);
@@ -322,7 +322,7 @@ bool LibraryImport::importSong(int index) {
         tags.playCount = song.PlayCount;
       }
       if (settings_.ImportLastPlayed && !song.LastPlayed.isEmpty()) {
-        const QDateTime when = lastPlayedMoment(song.LastPlayed);
+        const QDateTime when = lastPlayed_.moment(song.LastPlayed);
         if (!when.isValid()) throw LibraryError("The last-played date cannot be read.");
         target.setPlayedDate(track, when);
       }
@@ -347,6 +347,8 @@ bool LibraryImport::importSong(int index) {
 }
 
 void LibraryImport::readHeldTracks() {
+  // The loops over the songs start here; their last-played texts are read in today's zone.
+  lastPlayed_ = LastPlayedReader();
   try {
     heldTracks_.read(library());
   } catch (const LibraryError&) {
@@ -364,7 +366,7 @@ void LibraryImport::updateFoundSongs() {
     if (!held) continue;
     if (view_.pumpMessages()) quitRequested_ = true;
     try {
-      if (UpdateFoundSong(library(), song, *held, settings_)) ++state_.UpdatedSongCount;
+      if (UpdateFoundSong(library(), song, *held, settings_, lastPlayed_)) ++state_.UpdatedSongCount;
     } catch (const LibraryError&) {
       songFailedInLibrary(song, catalogue_.text(Msg::ImportCannotSetUserData));
     }

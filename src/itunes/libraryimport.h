@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "itunes/foundsongupdate.h"
+#include "itunes/lastplayedmoment.h"
 #include "itunes/musiclibrary.h"
 
 class Catalogue;
@@ -145,6 +146,8 @@ class LibraryImport {
   LibraryTrackId addedTrack_ = 0;
   std::unique_ptr<PlaylistContents> contents_;
   LibraryTrackIndex heldTracks_;
+  // Made afresh by each loop over the songs.
+  LastPlayedReader lastPlayed_;
   std::optional<LibraryChangeScope> batch_;
   QElapsedTimer batchTime_;
   QList<int> inBatch_;
