@@ -13,6 +13,7 @@
 #include "ipod/itunesdbloader.h"
 #include "itunes/libraryimport.h"
 #include "itunes/librarysnapshot.h"
+#include "platform/volumelister.h"
 #include "sync/autosync.h"
 
 namespace {
@@ -60,7 +61,8 @@ LibraryPauses libraryPausesFromEnvironment() {
 }
 
 int runSyncCommand(AppContext& app, const SyncOptions& options, const VolumeLister& volumes, Prompter& prompter,
-                   const LibraryOpener& opener, const std::function<QString()>& musicFolder, QTextStream& out) {
+                   const LibraryOpener& opener, const std::function<QString()>& musicFolder,
+                   const std::function<QString()>& libraryFolder, QTextStream& out) {
   SongliftState& state = app.state;
   RunView view;
 
@@ -78,8 +80,10 @@ int runSyncCommand(AppContext& app, const SyncOptions& options, const VolumeList
   NamingScheme naming(app.catalogue, app.log, app.settings.values(), state.iPodSongs, kFlavour, &grid);
   CopyRunHooks copyHooks;
   copyHooks.findiTunesMusicFolder = musicFolder;
+  copyHooks.libraryFolder = libraryFolder;
   CopyRun copy(state, app.catalogue, app.log, prompter, view, grid, totals, display, naming, copyHooks);
-  LibraryConnection connection(opener, app.catalogue, app.log, prompter, view, libraryPausesFromEnvironment());
+  LibraryConnection connection(opener, app.catalogue, app.log, prompter, view, libraryPausesFromEnvironment(),
+                               app.info.libraryBackend);
   LibrarySnapshot snapshot(state, app.catalogue, app.log, prompter, view, connection, grid);
   LibraryImport import(state, app.catalogue, app.log, prompter, view, connection, app.settings.values(), volumes,
                        app.info.playlistNameStem);
@@ -102,7 +106,8 @@ int runSyncCommand(AppContext& app, const SyncOptions& options, const VolumeList
                  .snapshot = snapshot,
                  .copy = copy,
                  .import = import,
-                 .firstiPod = firstiPod});
+                 .firstiPod = firstiPod,
+                 .volumeLabel = [&volumes](const QString& root) { return volumes.volumeLabel(root); }});
 
   switch (sync.RunAutoSync()) {
     case AutoSyncOutcome::Finished:

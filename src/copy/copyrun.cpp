@@ -342,7 +342,7 @@ void CopyRun::showFreeSpace() {
   // The volume's root stays the same for the whole run; only the free bytes are asked each time.
   if (targetDrive_.isEmpty()) {
     const std::optional<DriveSpace> space = driveSpaceOf(targetFolder_);
-    targetDrive_ = space ? space->root : targetFolder_;
+    targetDrive_ = space ? catalogue_.driveText(space->root, space->label) : targetFolder_;
   }
   const qint64 free = freeBytesOf(targetFolder_).value_or(0);
   const QString& drive = targetDrive_;
@@ -376,6 +376,11 @@ void CopyRun::WriteImportResults() {
   appendResult(catalogue_.format(Msg::ImportResultsSongsImported, {QString::number(state_.ImportedSongCount)}));
   appendResult(catalogue_.format(Msg::ImportResultsPlaylistsCreated, {QString::number(state_.PlaylistsCreatedCount)}));
   appendResult(catalogue_.format(Msg::ImportResultsPlaylistsUpdated, {QString::number(state_.PlaylistsUpdatedCount)}));
+  if (!catalogue_.text(Msg::ImportResultsLibraryFolder).isEmpty() && hooks_.libraryFolder) {
+    const QString folder = hooks_.libraryFolder();
+    if (!folder.isEmpty())
+      appendResult(catalogue_.format(Msg::ImportResultsLibraryFolder, {QDir::toNativeSeparators(folder)}));
+  }
   appendResult(catalogue_.text(Msg::LogResultsSeparator));
 }
 

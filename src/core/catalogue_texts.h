@@ -185,6 +185,8 @@ SL_TEXT(ImportCancelledByUserBeforeStart, "Import in iTunes cancelled by User.")
 SL_TEXT(iPodEjected, "iPod successfully ejected.")
 SL_TEXT(iPodMountedReadOnly, "iPod on drive %s is mounted read-only, no player can update it: not necessary to eject it.")
 SL_TEXT(AutoUpdateDisabled, "iPod has \"Auto-update\" disabled, not necessary to eject it.")
+SL_TEXT(AutoUpdateNoEjectNeeded,
+        "iPod has \"Auto-update\" enabled, but the music library never updates an iPod: not necessary to eject it.")
 
 // Install on iPod. The success message is InstallDone, an empty line, InstallStartFrom, a line break
 // and InstallExePath; a failed copy is InstallCouldNotCopyFile, an empty line and the file's name.
@@ -430,6 +432,8 @@ SL_TEXT(ImportResultsHeading, "\niTunes import results:")
 SL_TEXT(ImportResultsSongsImported, "Songs imported in iTunes:      %d")
 SL_TEXT(ImportResultsPlaylistsCreated, "Playlists created:                    %d")
 SL_TEXT(ImportResultsPlaylistsUpdated, "Playlists updated:                   %d")
+// The library's folder, as the block's last line; iTunes' block has no such line (an empty text).
+SL_TEXT(ImportResultsLibraryFolder, "")
 
 // iTunes connection and import (the main playlist's name is MainPlaylistStem and the start time)
 SL_TEXT(iTunesTooOld, "Your version of iTunes is to old, you need version 5.0 or higher.")

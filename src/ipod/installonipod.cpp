@@ -82,8 +82,8 @@ bool iPodInstaller::Install() {
   }
   const std::optional<qint64> freeBytes = freeSpace_(state_.iPodDrive);
   if (!freeBytes || *freeBytes < neededBytes) {
-    prompter_.showMessage(c.format(Msg::InstallNotEnoughSpace, {state_.iPodDrive}), c.text(Msg::CaptionError),
-                          MessageIcon::Error);
+    prompter_.showMessage(c.format(Msg::InstallNotEnoughSpace, {c.driveText(state_.iPodDrive, {})}),
+                          c.text(Msg::CaptionError), MessageIcon::Error);
     return false;
   }
 

@@ -9,8 +9,14 @@
 #include "platform/prompter.h"
 
 LibraryConnection::LibraryConnection(LibraryOpener opener, const Catalogue& catalogue, Log& log, Prompter& prompter,
-                                     RunView& view, LibraryPauses pauses)
-    : opener_(std::move(opener)), catalogue_(catalogue), log_(log), prompter_(prompter), view_(view), pauses_(pauses) {}
+                                     RunView& view, LibraryPauses pauses, LibraryBackend backend)
+    : opener_(std::move(opener)),
+      catalogue_(catalogue),
+      log_(log),
+      prompter_(prompter),
+      view_(view),
+      pauses_(pauses),
+      backend_(backend) {}
 
 LibraryConnection::~LibraryConnection() = default;
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/librarybackend.h"
 #include "itunes/musiclibrary.h"
 
 class Catalogue;
@@ -34,8 +35,9 @@ struct LibraryPauses {
 
 class LibraryConnection {
  public:
+  // backend names the kind of library opener opens; it tells whether the library can update an iPod.
   LibraryConnection(LibraryOpener opener, const Catalogue& catalogue, Log& log, Prompter& prompter, RunView& view,
-                    LibraryPauses pauses = {});
+                    LibraryPauses pauses = {}, LibraryBackend backend = LibraryBackend::iTunes);
   ~LibraryConnection();
 
   // Opens the library afresh; true when it answers and is recent enough. While it cannot be
@@ -48,6 +50,9 @@ class LibraryConnection {
   // Lets window messages through until more than ms milliseconds have passed.
   void Wait(int ms);
   const LibraryPauses& pauses() const { return pauses_; }
+  // Whether the library may update an iPod that is set to update automatically (and so wipe songs
+  // that are about to be imported): iTunes may, the local library never touches an iPod.
+  bool mayUpdateiPods() const { return backend_ == LibraryBackend::iTunes; }
 
  private:
   bool askRetry();
@@ -58,5 +63,6 @@ class LibraryConnection {
   Prompter& prompter_;
   RunView& view_;
   LibraryPauses pauses_;
+  LibraryBackend backend_;
   std::unique_ptr<MusicLibrary> library_;
 };

@@ -110,7 +110,13 @@ bool LibraryImport::open() {
   contents_.reset();
   prefix_ = settings_.PlaylistPrefix;
 
-  if (!MakeiPodSafe(state_.iPodDrive, volumes_, catalogue_, log_, prompter_)) return false;
+  if (connection_.mayUpdateiPods()) {
+    if (!MakeiPodSafe(state_.iPodDrive, volumes_, catalogue_, log_, prompter_)) return false;
+  } else {
+    // Nothing will update the iPod: ejecting it would only stop a run without a user to do it.
+    log_.AppendLog(
+        catalogue_.text(ProbeAutoUpdate(state_.iPodDrive) ? Msg::AutoUpdateNoEjectNeeded : Msg::AutoUpdateDisabled));
+  }
 
   bool reached = connection_.Connect();
   QString version;

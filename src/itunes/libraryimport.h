@@ -76,7 +76,8 @@ class LibraryImport {
   enum class Variant { CopiedSongs, Sync };
   enum class LoopEnd { Done, Cancelled };
 
-  // The shared opening: counters, the eject question, connecting. False when the import ends.
+  // The shared opening: counters, the eject question (for a library that may update the iPod; a
+  // log line for one that never does), connecting. False when the import ends.
   bool open();
   // Finds or creates the main playlist; false (after telling the user) when the import ends.
   bool prepareMainPlaylist();

@@ -61,10 +61,20 @@ QString trackTimeText(qint64 milliseconds) {
       .arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
+QString localLibraryFolder(const QString& musicFolder) {
+  if (musicFolder.isEmpty()) return {};
+  return QDir::cleanPath(QDir(musicFolder).absoluteFilePath(QString::fromLatin1(kLocalLibraryFolderName)));
+}
+
+QString localLibraryMediaFolder(const QString& musicFolder) {
+  if (musicFolder.isEmpty()) return {};
+  return localLibraryFolder(musicFolder) + QStringLiteral("/Music");
+}
+
 LocalLibrary::LocalLibrary(const QString& musicFolder) {
   if (musicFolder.isEmpty()) fail(QStringLiteral("The system names no music folder for the library"));
-  libraryFolder_ = QDir::cleanPath(QDir(musicFolder).absoluteFilePath(QString::fromLatin1(kLocalLibraryFolderName)));
-  mediaFolder_ = libraryFolder_ + QStringLiteral("/Music");
+  libraryFolder_ = localLibraryFolder(musicFolder);
+  mediaFolder_ = localLibraryMediaFolder(musicFolder);
   makeFolder(libraryFolder_);
   makeFolder(mediaFolder_);
   store_ = std::make_unique<LocalStore>(storePath());

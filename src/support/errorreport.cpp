@@ -15,6 +15,7 @@
 #include "ipod/ipodscan.h"
 #include "platform/atomicfile.h"
 #include "platform/prompter.h"
+#include "platform/volumelister.h"
 #include "support/dirlisting.h"
 #include "support/reportarchive.h"
 #include "support/systeminforeport.h"
@@ -84,7 +85,8 @@ bool ErrorReport::EnsureiPodForReport() {
   const QList<iPodListEntry> found = findiPods(volumes_, c, info_.programFolder);
   if (!found.isEmpty()) {
     state_.iPodDrive = found.first().mountRoot;
-    log_.AppendLog(c.format(Msg::ReportiPodFoundAsDrive, {state_.iPodDrive}));
+    log_.AppendLog(
+        c.format(Msg::ReportiPodFoundAsDrive, {c.driveText(state_.iPodDrive, volumes_.volumeLabel(state_.iPodDrive))}));
     return true;
   }
   log_.AppendLog(c.text(Msg::NoiPodFound));

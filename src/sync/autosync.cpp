@@ -69,11 +69,12 @@ AutoSyncOutcome AutoSync::runSteps() {
     return AutoSyncOutcome::NoiPod;
   }
   state.iPodDrive = root;
-  narrate(c.text(Msg::SynciPodFoundAsDrive) + root + c.text(Msg::SyncDriveColon));
+  const QString drive = c.driveText(root, p_.volumeLabel ? p_.volumeLabel(root) : QString());
+  narrate(c.text(Msg::SynciPodFoundAsDrive) + drive + c.text(Msg::SyncDriveColon));
   pause();
 
   p_.display.SetDisplayState(DisplayState::Busy);
-  narrate(c.text(Msg::SyncScanningForSongs) + root + c.text(Msg::SyncDriveColon));
+  narrate(c.text(Msg::SyncScanningForSongs) + drive + c.text(Msg::SyncDriveColon));
   pause();
   const LoadResult loaded = p_.loader.loadiPodLibrary();
   p_.display.SetDisplayState(DisplayState::Ready);

@@ -2,9 +2,7 @@
 // files, and the program's local library in the music folder of a temporary home. The library's
 // pauses are switched off through the environment so the runs stay fast.
 
-#include <fcntl.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/mount.h>
 #include <unistd.h>
 #include <QDir>
@@ -113,9 +111,8 @@ class TestCliSync : public QObject {
   void synchronisesAndThenHasNothingLeftToDo();
   void reportsWhatCouldNotBeDone_data();
   void reportsWhatCouldNotBeDone();
-  void declinesTheEjectQuestionWithoutATerminal_data();
-  void declinesTheEjectQuestionWithoutATerminal();
-  void asksTheEjectQuestionOnTheTerminal();
+  void anAutoUpdatingiPodIsSynchronisedWithoutAQuestion_data();
+  void anAutoUpdatingiPodIsSynchronisedWithoutAQuestion();
   void aVolumeMountedReadOnlyIsSynchronised_data();
   void aVolumeMountedReadOnlyIsSynchronised();
   void aRunKilledDuringTheImportIsFinishedByTheNext();
@@ -143,10 +140,10 @@ void TestCliSync::synchronisesAndThenHasNothingLeftToDo() {
   Run r = runSync(home, {"--ipod", home.iPodRoot});
   QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
   QVERIFY(r.out.contains(u" Found 3 songs on the iPod.\n"));
-  QVERIFY(r.out.contains(u" Found 0 objects in iTunes.\n"));
+  QVERIFY(r.out.contains(u" Found 0 tracks in your music library.\n"));
   QVERIFY(r.out.contains(u" Found 3 songs which must be syncronized.\n"));
   QVERIFY(r.out.contains(u" Importing songs and checking playlists...\n"));
-  QVERIFY(r.out.contains(u"Songs imported in iTunes:      3\n"));
+  QVERIFY(r.out.contains(u"Songs imported in library:     3\n"));
   QCOMPARE(filesBelow(home.mediaFolder()), kSongs);
   // The library's mirror was written when the run let the library go.
   QFile mirror(home.musicFolder() + QStringLiteral("/Songlift Library/Songlift Library.xml"));
@@ -155,7 +152,7 @@ void TestCliSync::synchronisesAndThenHasNothingLeftToDo() {
 
   r = runSync(home, {"--ipod", home.iPodRoot});
   QCOMPARE(r.exitCode, 0);
-  QVERIFY(r.out.contains(u" Found 3 objects in iTunes.\n"));
+  QVERIFY(r.out.contains(u" Found 3 tracks in your music library.\n"));
   QVERIFY(r.out.contains(u" Found 0 songs which must be syncronized.\n"));
   QVERIFY(!r.out.contains(u"Copying"));
   QCOMPARE(filesBelow(home.mediaFolder()), kSongs);
@@ -191,24 +188,24 @@ void TestCliSync::reportsWhatCouldNotBeDone() {
   QVERIFY2(r.err.contains(message), qPrintable(r.err));
   if (fault == u"no library") {
     // The busy box was declined for the snapshot, the comparison and the import; nothing moved.
-    QCOMPARE(r.err.count(u"iTunes does not respond, please make sure"), 3);
+    QCOMPARE(r.err.count(u"The Songlift library cannot be opened, please make sure"), 3);
     QVERIFY(r.out.contains(u" Found 0 songs which must be syncronized.\n"));
   }
   if (fault == u"missing song") {
     QCOMPARE(filesBelow(home.mediaFolder()), QStringList({kSongs[0], kSongs[2]}));
-    QVERIFY(r.out.contains(u"Songs imported in iTunes:      2\n"));
+    QVERIFY(r.out.contains(u"Songs imported in library:     2\n"));
   }
 }
 
-void TestCliSync::declinesTheEjectQuestionWithoutATerminal_data() {
-  // How --ipod names the mounted iPod: each is the mount root, which the question must recognise.
+void TestCliSync::anAutoUpdatingiPodIsSynchronisedWithoutAQuestion_data() {
+  // How --ipod names the mounted iPod: each is the mount root of a volume a player could update.
   QTest::addColumn<QString>("named");
   QTest::newRow("its mount root") << "iPod";
   QTest::newRow("a link to it") << "link";
   QTest::newRow("its iPod_Control folder") << "iPod/iPod_Control";
 }
 
-void TestCliSync::declinesTheEjectQuestionWithoutATerminal() {
+void TestCliSync::anAutoUpdatingiPodIsSynchronisedWithoutAQuestion() {
   QFETCH(QString, named);
   Home home;
   MountedVolume volume(home.iPodRoot);
@@ -217,48 +214,20 @@ void TestCliSync::declinesTheEjectQuestionWithoutATerminal() {
   QVERIFY(writeAutoUpdateSetting(home.iPodRoot, true));
   QVERIFY(QFile::link(home.iPodRoot, home.dir.filePath(QStringLiteral("link"))));
 
+  // The local library never updates an iPod: no eject question, so no terminal is needed, and the
+  // log says why.
   const Run r = runSync(home, {"--ipod", home.dir.filePath(named)});
-  // The copies are made; the import does not start while the iPod may be updated automatically.
-  QVERIFY2(r.exitCode == 1, qPrintable(r.out + r.err));
-  QVERIFY(r.err.contains(QStringLiteral("iTunes Import: iPod on drive ") + home.iPodRoot +
-                         QStringLiteral(" is not set to")));
-  QVERIFY(r.err.contains(u"No terminal to answer this question: answered \"cancel\"."));
-  QVERIFY(r.out.contains(u"Songs imported in iTunes:      0\n"));
-  QCOMPARE(filesBelow(home.mediaFolder()).size(), 2);
-}
-
-void TestCliSync::asksTheEjectQuestionOnTheTerminal() {
-  Home home;
-  MountedVolume volume(home.iPodRoot);
-  if (!volume.mounted) QSKIP("A tmpfs cannot be mounted here (needs root and mount rights).");
-  QCOMPARE(writeTaggediPod(home.iPodRoot, 2).size(), 2);
-  QVERIFY(writeAutoUpdateSetting(home.iPodRoot, true));
-
-  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-  QVERIFY(master >= 0);
-  QVERIFY(::grantpt(master) == 0 && ::unlockpt(master) == 0);
-  const QString terminal = QString::fromLocal8Bit(::ptsname(master));
-  QProcess p;
-  p.setProcessEnvironment(environmentFor(home));
-  p.setStandardInputFile(terminal);
-  p.start(QStringLiteral(SONGLIFT_CLI_PATH), {"sync", "--ipod", home.iPodRoot});
-  QVERIFY(p.waitForStarted());
-
-  // The question comes while the iPod is mounted; it is ejected, then the user answers OK.
-  QString err;
-  QElapsedTimer waited;
-  waited.start();
-  while (!err.contains(u"Answer ok or cancel: ") && waited.elapsed() < kWait && p.state() == QProcess::Running) {
-    p.waitForReadyRead(200);
-    err += QString::fromUtf8(p.readAllStandardError());
-  }
-  QVERIFY2(err.contains(u"Answer ok or cancel: "), qPrintable(err));
-  volume.unmount();
-  QCOMPARE(::write(master, "ok\n", 3), ssize_t(3));
-  const Run r = finish(p);
-  ::close(master);
-  QVERIFY2(r.exitCode == 0, qPrintable(err + r.err + r.out));
-  QVERIFY(r.out.contains(u"Songs imported in iTunes:      2\n"));
+  QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+  QVERIFY2(!r.err.contains(u"eject") && !r.err.contains(u"question"), qPrintable(r.err));
+  QVERIFY(r.out.contains(u"Songs imported in library:     2\n"));
+  QFile log(home.path() + QStringLiteral("/.config/Songlift4/songlift4.log"));
+  QVERIFY(log.open(QIODevice::ReadOnly));
+  const QByteArray bytes = log.readAll().mid(2);
+  const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+  QVERIFY2(text.contains(QStringLiteral("iPod has \"Auto-update\" enabled, but the music library never updates an "
+                                        "iPod: not necessary to eject it.")),
+           qPrintable(text));
+  QVERIFY(!text.contains(u"must be ejected"));
   LocalLibrary library(home.musicFolder());
   QCOMPARE(library.trackCount(library.libraryPlaylist()), 2);
 }
@@ -285,7 +254,7 @@ void TestCliSync::aVolumeMountedReadOnlyIsSynchronised() {
 
   const Run r = runSync(home, {"--ipod", home.iPodRoot});
   QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
-  QVERIFY(r.out.contains(u"Songs imported in iTunes:      2\n"));
+  QVERIFY(r.out.contains(u"Songs imported in library:     2\n"));
   QVERIFY2(!r.err.contains(u"eject"), qPrintable(r.err));
   QCOMPARE(filesBelow(home.mediaFolder()), kSongs.mid(0, 2));
 }

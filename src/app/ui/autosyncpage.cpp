@@ -1,5 +1,6 @@
 #include "app/ui/autosyncpage.h"
 
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -15,10 +16,11 @@ namespace {
 constexpr int kTopPanelHeight = 79;
 }
 
-AutoSyncPage::AutoSyncPage(Log& log, const Catalogue& catalogue, QWidget* parent)
+AutoSyncPage::AutoSyncPage(Log& log, const Catalogue& catalogue, QString libraryMusicFolder, QWidget* parent)
     : QWidget(parent),
       log_(log),
       catalogue_(catalogue),
+      libraryMusicFolder_(std::move(libraryMusicFolder)),
       ElPopupButton_AutoSync(new QPushButton(this)),
       Label_AutoSyncDescription(new QLabel(this)),
       ElMemo_SyncMessages(new QPlainTextEdit(this)) {
@@ -48,7 +50,8 @@ AutoSyncPage::AutoSyncPage(Log& log, const Catalogue& catalogue, QWidget* parent
 
 void AutoSyncPage::SetWindowTexts() {
   ElPopupButton_AutoSync->setText(catalogue_.text(Msg::StartSynchronization));
-  Label_AutoSyncDescription->setText(forDisplay(catalogue_.text(Msg::AutoSyncDescription)));
+  Label_AutoSyncDescription->setText(
+      forDisplay(catalogue_.format(Msg::AutoSyncDescription, {QDir::toNativeSeparators(libraryMusicFolder_)})));
 }
 
 void AutoSyncPage::appendSyncMessage(const QString& text) {

@@ -60,9 +60,9 @@ MainWindow::MainWindow(AppContext& app, Prompter& prompter, const VolumeLister* 
   manualPage_->setObjectName(QStringLiteral("ManualPage"));
   ElTabSheet_Manually->layout()->setContentsMargins(0, 0, 0, 0);
   ElTabSheet_Manually->layout()->addWidget(manualPage_);
-  library_ =
-      std::make_unique<LibraryConnection>(localLibraryOpener(GetMyMusicFolder()), app_.catalogue, app_.log, prompter_,
-                                          manualPage_->runView(), LibraryPauses::forImmediateLibrary());
+  library_ = std::make_unique<LibraryConnection>(localLibraryOpener(GetMyMusicFolder()), app_.catalogue, app_.log,
+                                                 prompter_, manualPage_->runView(),
+                                                 LibraryPauses::forImmediateLibrary(), app_.info.libraryBackend);
   copyCommand_ = new CopyCommand(
       app_, prompter_, *manualPage_, [this](const QString& text) { StatusPanel_FreeSpace->setText(text); },
       [this] { ElPageControl_Main->setCurrentWidget(ElTabSheet_Log); }, this, library_.get(), volumes);
@@ -100,7 +100,7 @@ void MainWindow::buildPages() {
   tabFont.setPointSize(kMainTabFontPointSize);
   ElPageControl_Main->tabBar()->setFont(tabFont);
 
-  ElTabSheet_Welcome = new WelcomePage(app_.catalogue);
+  ElTabSheet_Welcome = new WelcomePage(app_.catalogue, localLibraryMediaFolder(GetMyMusicFolder()));
   ElTabSheet_Welcome->setObjectName(QStringLiteral("ElTabSheet_Welcome"));
   ElTabSheet_Songlift = emptyPage("ElTabSheet_Songlift");
   ElTabSheet_Log = new LogPage(app_.log, app_.catalogue);
@@ -116,7 +116,7 @@ void MainWindow::buildPages() {
 
   ElPageControl_AutoManuell = new QTabWidget;
   ElPageControl_AutoManuell->setObjectName(QStringLiteral("ElPageControl_AutoManuell"));
-  ElTabSheet_AutoSync = new AutoSyncPage(app_.log, app_.catalogue);
+  ElTabSheet_AutoSync = new AutoSyncPage(app_.log, app_.catalogue, localLibraryMediaFolder(GetMyMusicFolder()));
   ElTabSheet_AutoSync->setObjectName(QStringLiteral("ElTabSheet_AutoSync"));
   ElTabSheet_Manually = emptyPage("ElTabSheet_Manually");
   ElPageControl_AutoManuell->addTab(ElTabSheet_AutoSync, QString());
@@ -214,8 +214,8 @@ void MainWindow::showTargetFolder(const QString& folder) {
   StatusBar_Main->setToolTip(c.format(Msg::StatusTargetFolder, {folder}));
   // A folder whose volume cannot be examined leaves the last known free space standing.
   if (const std::optional<DriveSpace> drive = driveSpaceOf(folder)) {
-    StatusPanel_FreeSpace->setText(
-        c.format(Msg::StatusFreeOnDrive, {QString::number(wholeMegabytes(drive->freeBytes)), drive->root}));
+    StatusPanel_FreeSpace->setText(c.format(Msg::StatusFreeOnDrive, {QString::number(wholeMegabytes(drive->freeBytes)),
+                                                                     c.driveText(drive->root, drive->label)}));
   }
 }
 

@@ -14,6 +14,7 @@
 #include "copy/ui/targetfolderdialog.h"
 #include "core/appcontext.h"
 #include "itunes/libraryimport.h"
+#include "itunes/locallibrary.h"
 #include "platform/linuxvolumelister.h"
 
 namespace {
@@ -38,6 +39,7 @@ CopyCommand::CopyCommand(AppContext& app, Prompter& prompter, ManualPage& page,
   CopyRunHooks hooks;
   hooks.chooseTargetFolder = [this]() { return dialog_->ask(currentMusicFolder(), app_.settings.values().DestDir); };
   hooks.findiTunesMusicFolder = &CopyCommand::currentMusicFolder;
+  hooks.libraryFolder = [] { return localLibraryFolder(GetMyMusicFolder()); };
   hooks.setCopyButtonCaption = [this](const QString& caption) { button_.setText(caption); };
   hooks.showGridRow = [this](int row) {
     auto* view = page_.findChild<QAbstractItemView*>(QStringLiteral("GridView_songlist"));

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QCryptographicHash>
 #include <QDirIterator>
+#include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -104,6 +105,40 @@ class TestSyncButtons : public QObject {
     QCOMPARE(button->text(), QStringLiteral("Start synchronization"));
     QVERIFY(manualPage()->isEnabled());
     QVERIFY(!app_->state.AutoSyncActive);
+  }
+
+  // The local library's build tells the truth: its texts name the library and where it keeps the
+  // music, the iPod by its label and mount point, and an iPod set to update automatically is not
+  // asked to be ejected, since the local library never touches it.
+  void theLocalLibrarysBuildSaysWhereTheMusicGoes() {
+    AppInfo info = install_->info();
+    info.libraryBackend = LibraryBackend::LocalLibrary;
+    app_ = std::make_unique<AppContext>(info, *prompter_);
+    const QString root = addiPod(2, QStringLiteral("MY IPOD"));
+    QVERIFY(writeAutoUpdateSetting(root, true));
+    startWindow();
+    const QString media = QDir::toNativeSeparators(mediaFolder());
+    QVERIFY(findNamedChild<QLabel>(window_.get(), "Label_AutoSyncDescription")->text().contains(media));
+    QVERIFY(findNamedChild<QLabel>(window_.get(), "Label_WelcomeText")->text().contains(media));
+    QTest::mouseClick(syncButton(), Qt::LeftButton);
+
+    for (const ScriptedPrompter::Shown& shown : prompter_->shown()) QVERIFY2(!shown.question, qPrintable(shown.text));
+    const QStringList narration = app_->log.syncMessages();
+    const QString all = narration.join(u'\n');
+    QVERIFY2(narration.contains(QStringLiteral(" iPod found: MY IPOD (") + root + QStringLiteral(").")),
+             qPrintable(all));
+    QVERIFY(narration.contains(QStringLiteral(" Found 0 tracks in your music library.")));
+    QVERIFY(
+        narration.contains(QStringLiteral(" Copying the missing songs to the music folder of the Songlift library.")));
+    QVERIFY(narration.contains(QStringLiteral("Songs imported in library:     2")));
+    // The results end with the library's folder, where players are pointed.
+    QCOMPARE(narration.at(narration.size() - 2),
+             QStringLiteral("Songlift library:  ") +
+                 QDir::toNativeSeparators(musicFolder() + QStringLiteral("/Songlift Library")));
+    QVERIFY2(!all.contains(u"iTunes"), qPrintable(all));
+    QVERIFY(app_->log.lines().contains(QStringLiteral(
+        "iPod has \"Auto-update\" enabled, but the music library never updates an iPod: not necessary to eject it.")));
+    QCOMPARE(filesBelow(mediaFolder()).size(), 2);
   }
 
   void theFirstiPodTheScanListsIsSynchronised() {
