@@ -66,13 +66,16 @@ int runSyncCommand(AppContext& app, const SyncOptions& options, const VolumeList
   SongliftState& state = app.state;
   RunView view;
 
-  // The narration is the command's output.
-  QObject::connect(&app.log, &Log::syncMessageAdded, [&out](const QString& text) {
+  // The narration is the command's output; a progress line the page replaces in place is printed
+  // each time, as the page showed it.
+  const auto print = [&out](const QString& text) {
     QString line = text;
     line.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     out << line << '\n';
     out.flush();
-  });
+  };
+  QObject::connect(&app.log, &Log::syncMessageAdded, print);
+  QObject::connect(&app.log, &Log::syncMessageReplaced, print);
 
   SongGridModel grid(state.iPodSongs, app.catalogue);
   StatusTotals totals(grid, app.catalogue, view);

@@ -109,7 +109,8 @@ void CopyRun::RunCopy() {
   CountCopiedSongs();
   WriteCopyResults();
   if (!automatic) {
-    askImport();
+    // The window is gone: nobody is there to answer whether to import.
+    if (!quitRequested_) askImport();
     grid_.FillSongGrid(false);
     if (hooks_.setCopyButtonCaption) hooks_.setCopyButtonCaption(catalogue_.text(Msg::ButtonCopy));
     display_.SetDisplayState(DisplayState::Ready);
@@ -192,8 +193,8 @@ bool CopyRun::copyRow(int row, int rowCount) {
     if (hooks_.progress) hooks_.progress({row, rowCount, totalBytes_ - remainingBytes_, totalBytes_, song.Title});
     remainingBytes_ -= song.Size;
     if (state_.AutoSyncActive)
-      log_.AddSyncMessage(catalogue_.text(Msg::SyncCopyingFile) + QString::number(row + 1) +
-                          catalogue_.text(Msg::SyncCopyingFileFrom) + QString::number(rowCount));
+      log_.ShowSyncProgress(catalogue_.text(Msg::SyncCopyingFile) + QString::number(row + 1) +
+                            catalogue_.text(Msg::SyncCopyingFileFrom) + QString::number(rowCount));
     view_.setProgressValue(row + 1);
   });
   view_.pumpMessages();
@@ -313,8 +314,9 @@ SafeCopyResult CopyRun::copyData(const QString& source, const QString& target,
 }
 
 bool CopyRun::askCancel() {
+  // A short caption: the question itself, as a title, is cut in a narrow window.
   const QString question = catalogue_.text(Msg::CopyReallyCancel);
-  if (prompter_.askYesNo(question, question, MessageIcon::Question)) {
+  if (prompter_.askYesNo(question, catalogue_.text(Msg::ProgramName), MessageIcon::Question)) {
     view_.pumpMessages();
     log_.AppendLog(catalogue_.text(Msg::CopyCancelledByUser));
     return true;

@@ -56,6 +56,8 @@ SL_LOCAL_TEXT(SynciPodFoundAsDrive, " iPod found: ")
 SL_LOCAL_TEXT(SyncScanningForSongs, " Scanning for songs on the iPod ")
 SL_LOCAL_TEXT(SyncDriveColon, ".")
 SL_LOCAL_TEXT(ReportiPodFoundAsDrive, "iPod found: %s")
+// The program installed on the iPod is named as it is installed, not as the Windows build's file
+SL_LOCAL_TEXT(InstallExePath, " %s%s")
 
 // The import's opening (the eject question itself belongs to iTunes and is not asked)
 SL_LOCAL_TEXT(ImportCancelledByUserBeforeStart, "Import cancelled by User.")
@@ -109,3 +111,5 @@ SL_LOCAL_TEXT(ImportFinished, "Finished song importing into your music library."
 SL_LOCAL_TEXT(SyncScanningForObjects, " Scanning for tracks in your music library.")
 SL_LOCAL_TEXT(SyncObjectsIniTunesFound, " tracks in your music library.")
 SL_LOCAL_TEXT(SyncCopyingMissingSongs, " Copying the missing songs to the music folder of the Songlift library.")
+SL_LOCAL_TEXT(CheckMissingFound, "%d songs are missing in your music library, they are checked for copying now.")
+SL_LOCAL_TEXT(CheckMissingNone, "No songs are missing in your music library.")

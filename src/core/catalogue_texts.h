@@ -57,6 +57,9 @@ SL_TEXT(TabCustomTargetFolder, "Custom target folder")
 // Accelerator captions the catalogue carries for commands the window does not offer at present
 SL_TEXT(MenuHideBrowse, "Hide &Browse")
 SL_TEXT(MenuExit, "E&xit")
+// Closing the window while a run is under way (caption ProgramName)
+SL_TEXT(QuitWhileCopying, "A copy is running. Do you want to stop it and quit Songlift?")
+SL_TEXT(QuitWhileSynchronizing, "A synchronization is running. Do you want to stop it and quit Songlift?")
 
 // Welcome page. The main text is WelcomeIntro, an empty line, WelcomeHowTo; the hint text is
 // WelcomeHintAutoUpdate directly followed by WelcomeHintHowToDisable, an empty line, WelcomeHintDetails.
@@ -89,6 +92,9 @@ SL_TEXT(ButtonFeedback, "Feedback")
 SL_TEXT(PageReadme, "Readme")
 SL_TEXT(PageLicense, "License")
 SL_TEXT(PageAbout, "About")
+// Feedback and the About page's links where no e-mail program or web browser is set up
+SL_TEXT(NoProgramToOpen,
+        "No program is set up to open this address:\n\n%s\n\nPlease use it in your e-mail program or web browser.")
 SL_TEXT(ShippedFileMissing, "The file\n\n%s\n\ncould not be found, please reinstall Songlift.")
 
 // Settings file and the "iTunes Import" and "Custom target folder" settings pages. The custom target
@@ -472,6 +478,12 @@ SL_TEXT(SyncSongsToSyncFound, " songs which must be syncronized.")
 SL_TEXT(SyncCopyingMissingSongs, " Copying the missing songs to your iTunes music folder.")
 SL_TEXT(SyncImportingOnScreen, " Importing songs and checking playlists...")
 SL_TEXT(SyncImportingInLog, "Importing songs and checking playlists...")
+// The narration's last line when a run did not do the whole job
+SL_TEXT(SyncStopped, " Synchronization stopped.")
+SL_TEXT(SyncCancelledByUser, " Synchronization cancelled by User, not every song was copied and imported.")
+// What "Check missing songs" found, in a box
+SL_TEXT(CheckMissingFound, "%d songs are missing in iTunes, they are checked for copying now.")
+SL_TEXT(CheckMissingNone, "No songs are missing in iTunes.")
 
 // Error report
 SL_TEXT(ReportMailSubject, "Songlift error report")

@@ -66,6 +66,7 @@ AutoSyncOutcome AutoSync::runSteps() {
     const QString text = c.text(Msg::NoiPodFound);
     p_.prompter.showMessage(text, c.text(Msg::ProgramName), MessageIcon::Warning);
     log.AppendLog(text);
+    narrate(c.text(Msg::SyncStopped));
     return AutoSyncOutcome::NoiPod;
   }
   state.iPodDrive = root;
@@ -81,6 +82,7 @@ AutoSyncOutcome AutoSync::runSteps() {
   if (!loaded.ok) {
     // The loader has told the user why; without the iPod's songs there is nothing to bring over,
     // and the import would only ask about ejecting an iPod it cannot use.
+    narrate(c.text(Msg::SyncStopped));
     finish();
     return AutoSyncOutcome::iPodNotLoaded;
   }
@@ -105,12 +107,15 @@ AutoSyncOutcome AutoSync::runSteps() {
   pause();
 
   const bool songsToCopy = p_.totals.CheckedCount() > 0;
+  // A cancelled copy or import does not end the run; its last line says that it was cut short.
+  bool cancelled = false;
   if (songsToCopy) {
     resetProgress();
     p_.view.setStatusText(c.text(Msg::StatusCopyingToiTunesFolder));
     p_.display.SetDisplayState(DisplayState::Busy);
     narrate(c.text(Msg::SyncCopyingMissingSongs));
     p_.copy.RunCopy();
+    cancelled = state.CopyCancelRequested;
   } else {
     p_.copy.WritePlaylistFilesForSync();
   }
@@ -120,8 +125,18 @@ AutoSyncOutcome AutoSync::runSteps() {
   log.AppendLog(QString());
   log.AppendLog(c.text(Msg::SyncImportingInLog));
   state.ImportCancelRequested = false;
-  p_.import.ImportForSync(songsToCopy);
+  if (p_.view.pumpMessages()) {
+    // The program is closing: no import, which could only ask questions nobody is there to answer.
+    state.ImportedSongCount = 0;
+    state.PlaylistsCreatedCount = 0;
+    state.PlaylistsUpdatedCount = 0;
+    cancelled = true;
+  } else {
+    p_.import.ImportForSync(songsToCopy);
+  }
+  cancelled = cancelled || state.ImportCancelRequested;
   p_.copy.WriteImportResults();
+  if (cancelled) narrate(c.text(Msg::SyncCancelledByUser));
 
   finish();
   return libraryRead ? AutoSyncOutcome::Finished : AutoSyncOutcome::LibraryUnreachable;
@@ -150,5 +165,15 @@ bool AutoSync::CheckMissingSongs() {
   p_.snapshot.CompareWithiTunes();
   p_.totals.UpdateStatusTotals();
   p_.display.SetDisplayState(DisplayState::Ready);
+  // The check marks alone are easily missed, and without an iPod there are none to see.
+  const Catalogue& c = p_.catalogue;
+  if (p_.state.iPodSongs.isEmpty()) {
+    p_.prompter.showMessage(c.text(Msg::InstallScanFirst), c.text(Msg::ProgramName), MessageIcon::Information);
+  } else if (const int missing = p_.totals.CheckedCount(); missing > 0) {
+    p_.prompter.showMessage(c.format(Msg::CheckMissingFound, {QString::number(missing)}), c.text(Msg::ProgramName),
+                            MessageIcon::Information);
+  } else {
+    p_.prompter.showMessage(c.text(Msg::CheckMissingNone), c.text(Msg::ProgramName), MessageIcon::Information);
+  }
   return true;
 }

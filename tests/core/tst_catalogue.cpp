@@ -169,6 +169,15 @@ const Replacement kLocalLibraryReplacements[] = {
     {Msg::SyncCopyingMissingSongs, "SyncCopyingMissingSongs",
      " Copying the missing songs to your iTunes music folder.",
      " Copying the missing songs to the music folder of the Songlift library."},
+    {Msg::InstallExePath, "InstallExePath",
+     " %sSonglift.exe",
+     " %s%s"},
+    {Msg::CheckMissingFound, "CheckMissingFound",
+     "%d songs are missing in iTunes, they are checked for copying now.",
+     "%d songs are missing in your music library, they are checked for copying now."},
+    {Msg::CheckMissingNone, "CheckMissingNone",
+     "No songs are missing in iTunes.",
+     "No songs are missing in your music library."},
 };
 // clang-format on
 

@@ -6,6 +6,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include "app/ui/displaytext.h"
@@ -46,6 +49,7 @@ AutoSyncPage::AutoSyncPage(Log& log, const Catalogue& catalogue, QString library
   ElMemo_SyncMessages->setPlainText(forDisplay(log.syncMessages().join(QLatin1Char('\n'))));
   connect(&log, &Log::syncMessageAdded, this, &AutoSyncPage::appendSyncMessage);
   connect(&log, &Log::syncMessagesCleared, this, &AutoSyncPage::clearSyncMessages);
+  connect(&log, &Log::syncMessageReplaced, this, &AutoSyncPage::replaceLastSyncMessage);
 }
 
 void AutoSyncPage::SetWindowTexts() {
@@ -66,3 +70,11 @@ void AutoSyncPage::appendSyncMessage(const QString& text) {
 }
 
 void AutoSyncPage::clearSyncMessages() { ElMemo_SyncMessages->clear(); }
+
+void AutoSyncPage::replaceLastSyncMessage(const QString& line) {
+  QTextCursor cursor(ElMemo_SyncMessages->document()->lastBlock());
+  cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+  cursor.insertText(forDisplay(line));
+  QScrollBar* bar = ElMemo_SyncMessages->verticalScrollBar();
+  bar->setValue(bar->maximum());
+}

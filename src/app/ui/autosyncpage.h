@@ -23,6 +23,7 @@ class AutoSyncPage : public QWidget {
  private:
   void appendSyncMessage(const QString& text);
   void clearSyncMessages();
+  void replaceLastSyncMessage(const QString& line);
 
   Log& log_;
   const Catalogue& catalogue_;

@@ -1,6 +1,5 @@
 #include "app/ui/helppage.h"
 
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -20,6 +19,7 @@
 #include "app/makercontact.h"
 #include "app/rtftext.h"
 #include "app/ui/displaytext.h"
+#include "app/ui/openforuser.h"
 #include "core/appinfo.h"
 #include "core/catalogue.h"
 #include "core/settings.h"
@@ -94,7 +94,6 @@ QLabel* linkLabel(QWidget* parent, const char* name, const QUrl& url, const QStr
   label->setText(QStringLiteral("<a href=\"%1\">%2</a>")
                      .arg(QString::fromUtf8(url.toEncoded()).toHtmlEscaped(), shownText.toHtmlEscaped()));
   label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-  label->setOpenExternalLinks(true);
   return label;
 }
 }  // namespace
@@ -145,6 +144,8 @@ HelpPage::HelpPage(const AppInfo& info, const Catalogue& catalogue, Prompter& pr
   Label_AboutWebSite = linkLabel(about, "Label_AboutWebSite", webSite, webSite.host());
   Label_AboutSupportMail = linkLabel(about, "Label_AboutSupportMail", supportMailUrl(), supportMailAddress());
   ElPopupButton_AboutFeedback = button(about, "ElPopupButton_AboutFeedback");
+  connect(Label_AboutWebSite, &QLabel::linkActivated, this, &HelpPage::openLink);
+  connect(Label_AboutSupportMail, &QLabel::linkActivated, this, &HelpPage::openLink);
   auto* aboutLayout = new QVBoxLayout(about);
   aboutLayout->setContentsMargins(24, 16, 24, 16);
   aboutLayout->setSpacing(12);
@@ -225,7 +226,14 @@ void HelpPage::ElPopupButton_HelpClick() {
 }
 
 void HelpPage::ElPopupButton_FeedbackClick() {
-  QDesktopServices::openUrl(supportMailUrl(catalogue_.text(Msg::ProgramName)));
+  openForUser(supportMailUrl(catalogue_.text(Msg::ProgramName)), supportMailAddress(), catalogue_, prompter_, this,
+              opener_);
+}
+
+void HelpPage::openLink(const QString& link) {
+  const QUrl url(link);
+  openForUser(url, url.scheme() == QLatin1String("mailto") ? url.path() : url.toString(), catalogue_, prompter_, this,
+              opener_);
 }
 
 void HelpPage::ElPopupButton_HelpOnlineUpdateClick() {

@@ -23,8 +23,8 @@ LogPage::LogPage(Log& log, const Catalogue& catalogue, QWidget* parent)
   ElPopupButton_LogDelete->setObjectName(QStringLiteral("ElPopupButton_LogDelete"));
 
   Memo_Log->setReadOnly(true);
-  Memo_Log->setLineWrapMode(QPlainTextEdit::NoWrap);
-  Memo_Log->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // Long lines (song paths) wrap, so nothing is hidden past the box's right edge.
+  Memo_Log->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   Memo_Log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
   auto* topPanel = new QHBoxLayout;

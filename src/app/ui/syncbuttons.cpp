@@ -87,6 +87,8 @@ SyncButtons::SyncButtons(AppContext& app, Prompter& prompter, ManualPage& manual
   manualPage.setCheckMissingSongsAction([this] { ElPopupButton_ManuSyncClick(); });
 }
 
+bool SyncButtons::running() const { return sync_->running(); }
+
 SyncButtons::~SyncButtons() = default;
 
 void SyncButtons::ElPopupButton_AutoSyncClick() {

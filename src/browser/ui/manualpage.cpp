@@ -473,10 +473,12 @@ void ManualPage::refreshiPodListMenus() {
 }
 
 void ManualPage::loadSelectediPod() {
-  runView_->watchWindow(window());
   display_.SetDisplayState(DisplayState::Busy);
   loader_->loadiPodLibrary();
   display_.SetDisplayState(DisplayState::Ready);
+  // Another iPod's songs start at their first row, not where the last one's list was left.
+  GridView_songlist->clearSelection();
+  GridView_songlist->scrollToTop();
 }
 
 void ManualPage::ShowCheckHint() {

@@ -24,8 +24,9 @@ class WindowRunView : public QObject, public RunView {
   WindowRunView(QProgressBar& progressBar, std::function<void(const QString&)> showStatusText,
                 QObject* parent = nullptr);
 
-  // Watches window for being closed.
-  void watchWindow(QWidget* window);
+  // The window is going and the program with it: from now on every run is told so by
+  // pumpMessages and stops at its next item without asking anything.
+  void requestQuit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
 
   void setStatusText(const QString& text) override;
@@ -33,13 +34,9 @@ class WindowRunView : public QObject, public RunView {
   void setProgressValue(qint64 value) override;
   bool pumpMessages() override;
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
   QProgressBar& progressBar_;
   std::function<void(const QString&)> showStatusText_;
-  QWidget* window_ = nullptr;
   QElapsedTimer sinceLastPump_;
   bool quitRequested_ = false;
 };
