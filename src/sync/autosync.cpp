@@ -161,12 +161,14 @@ bool AutoSync::CheckMissingSongs() {
   resetProgress();
   p_.view.setStatusText(p_.catalogue.text(Msg::StatusLoadingSongData));
   p_.display.SetDisplayState(DisplayState::Busy);
-  p_.snapshot.LoadiTunesSnapshot();
-  p_.snapshot.CompareWithiTunes();
+  const bool libraryRead = p_.snapshot.LoadiTunesSnapshot();
+  const bool compared = p_.snapshot.CompareWithiTunes();
   p_.totals.UpdateStatusTotals();
   p_.display.SetDisplayState(DisplayState::Ready);
-  // The check marks alone are easily missed, and without an iPod there are none to see.
+  // The check marks alone are easily missed, and without an iPod there are none to see. A library
+  // that could not be read has been reported already; nothing was compared to tell about.
   const Catalogue& c = p_.catalogue;
+  if (!libraryRead || !compared) return true;
   if (p_.state.iPodSongs.isEmpty()) {
     p_.prompter.showMessage(c.text(Msg::InstallScanFirst), c.text(Msg::ProgramName), MessageIcon::Information);
   } else if (const int missing = p_.totals.CheckedCount(); missing > 0) {
