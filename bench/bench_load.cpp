@@ -2,6 +2,8 @@
 // resolve members) against just reading the file's bytes, for 10,000 and 50,000 songs with one
 // playlist per 250 songs (50,000 songs: 200 playlists), and the parse alone on bytes in memory.
 // The load should stay within a small factor of the plain read and grow linearly with the library.
+// The same library with a "Play Counts" entry for every song and two On-The-Go playlists beside it
+// shows what merging them adds to the load (under 5% is the aim).
 // The same library stored compressed (as iTunesCDB, zlib level 1 as iTunes writes it) shows what the
 // inflation adds to the load.
 //
@@ -10,9 +12,13 @@
 //   bench_load --write-database SONGS FILE
 //                                     writes the benchmarks' library of that many songs to FILE, for
 //                                     timing songlift-cli and other readers on the same bytes
+//   bench_load --write-compressed-database SONGS FILE
+//                                     the same library compressed, as an iTunesCDB
+//                                     (bench/compare_load.sh times both against libgpod)
 
 #include <benchmark/benchmark.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -30,7 +36,10 @@
 #include "ipod/itunesdbloader.h"
 #include "ipod/parsecontext.h"
 #include "ipod/playlistreader.h"
+#include "ipod/sincelastsync.h"
 #include "ipod/trackreader.h"
+#include "platform/mappedfile.h"
+#include "support/besidefilesbuilder.h"
 #include "support/englishcatalogue.h"
 #include "support/itunesdbbuilder.h"
 #include "support/scriptedprompter.h"
@@ -58,18 +67,21 @@ QString compressedDatabaseFile(int songs) {
   return files.emplace(songs, path).first->second;
 }
 
+// Just reading the file's bytes, the way the load reads them: mapped and brought in from the page
+// cache. Reading into a freshly allocated buffer instead times the allocator more than the read:
+// glibc hands a 12 MB buffer back from its heap at every read, but maps a 60 MB one anew each time
+// (its mapping threshold stops at 32 MB), and then every 4 KiB page of it traps on its first write.
 void BM_ReadBytes(benchmark::State& state) {
   const QString path = databaseFile(int(state.range(0)));
   qint64 size = 0;
   for (auto _ : state) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-      state.SkipWithError("cannot open the database");
+    MappedFile file;
+    if (!file.map(path) || !file.load(0, file.size())) {
+      state.SkipWithError("cannot read the database");
       return;
     }
-    const QByteArray bytes = file.readAll();
-    size = bytes.size();
-    benchmark::DoNotOptimize(bytes.constData());
+    size = file.size();
+    benchmark::DoNotOptimize(file.bytes().data());
   }
   state.SetBytesProcessed(state.iterations() * size);
   state.counters["MB"] = double(size) / (1024 * 1024);
@@ -89,7 +101,32 @@ void loadFile(benchmark::State& state, const QString& path) {
   state.counters["songs/s"] = benchmark::Counter(double(songs), benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The same library with what an iPod records beside its database between syncs, in a folder of its
+// own: a "Play Counts" entry for every song (each played, rated and with a later time, so that every
+// song is merged) and two On-The-Go playlists of 100 songs. Written once per process.
+QString databaseWithBesideFiles(int songs) {
+  static std::map<int, QString> files;
+  auto it = files.find(songs);
+  if (it != files.end()) return it->second;
+  const QString folder = QStringLiteral("beside-%1").arg(songs);
+  if (!QDir(benchScratch().path()).mkpath(folder)) return QString();
+  QList<PlayCountsEntry> entries(songs);
+  for (int i = 0; i < songs; ++i)
+    entries[i] = {.plays = 1 + quint32(i % 7), .lastPlayed = 3600000000u + quint32(i), .rating = quint32(i % 6) * 20};
+  QList<quint32> onTheGo;
+  for (int i = 0; i < 100; ++i) onTheGo << quint32(i * 37 % songs);
+  if (writeScratchFile(folder + QStringLiteral("/Play Counts"), playCountsBytes({.entries = entries})).isEmpty() ||
+      writeScratchFile(folder + QStringLiteral("/OTGPlaylistInfo"), onTheGoBytes({.positions = onTheGo})).isEmpty() ||
+      writeScratchFile(folder + QStringLiteral("/OTGPlaylistInfo_1"), onTheGoBytes({.positions = onTheGo})).isEmpty())
+    return QString();
+  const QString path = writeScratchFile(folder + QStringLiteral("/iTunesDB"), libraryBytes(songs));
+  if (path.isEmpty()) return path;
+  return files.emplace(songs, path).first->second;
+}
+
 void BM_Load(benchmark::State& state) { loadFile(state, databaseFile(int(state.range(0)))); }
+// What merging the files beside the database adds to the load: compare with BM_Load.
+void BM_LoadWithBesideFiles(benchmark::State& state) { loadFile(state, databaseWithBesideFiles(int(state.range(0)))); }
 void BM_LoadCompressed(benchmark::State& state) { loadFile(state, compressedDatabaseFile(int(state.range(0)))); }
 
 // The parse alone on bytes already in memory (header, tracks, playlists, members): what the load
@@ -121,10 +158,42 @@ void BM_Parse(benchmark::State& state) {
   state.counters["songs/s"] = benchmark::Counter(double(songs), benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The merge of the files beside the database alone (reading them, adding the plays of every song,
+// building the On-The-Go playlists) on tables already parsed: its share of BM_Load.
+void BM_MergeSinceLastSync(benchmark::State& state) {
+  const int songs = int(state.range(0));
+  // The tables as the plain database gives them, merged with the files of the folder beside the copy.
+  const QString besideCopy = databaseWithBesideFiles(songs);
+  BenchLoader l;
+  if (besideCopy.isEmpty() || !l.loader.loadDatabaseFile(databaseFile(songs), QStringLiteral("/media/ipod")).ok) {
+    state.SkipWithError("the load failed");
+    return;
+  }
+  const FieldRenderer renderer;
+  const QString folder = QFileInfo(besideCopy).absolutePath();
+  // Filled afresh while the clock stands, so that neither the copy nor the release of the last
+  // round's tables is counted.
+  SongTable songTable;
+  PlaylistTable playlists;
+  for (auto _ : state) {
+    state.PauseTiming();
+    songTable = l.state.iPodSongs;
+    playlists = l.state.iPodPlaylists;
+    songTable.detach();
+    playlists.detach();
+    state.ResumeTiming();
+    MergeSinceLastSync(folder, songTable, playlists, renderer, englishCatalogue(), l.log);
+    benchmark::DoNotOptimize(songTable.constData());
+  }
+  state.counters["songs/s"] = benchmark::Counter(double(songs), benchmark::Counter::kIsIterationInvariantRate);
+}
+
 BENCHMARK(BM_ReadBytes)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadWithBesideFiles)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadCompressed)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Parse)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeSinceLastSync)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 // One load with the peak resident size reset just before it (Linux: "5" to clear_refs), so the
 // peak shows what the load itself needs on top of what the process held.
@@ -145,9 +214,8 @@ int peakMemory(int songs) {
   return result.ok ? 0 : 1;
 }
 
-int writeDatabase(int songs, const char* path) {
+int writeDatabase(const char* path, const QByteArray& bytes) {
   QFile file(QString::fromLocal8Bit(path));
-  const QByteArray bytes = libraryBytes(songs);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) return 1;
   return file.flush() ? 0 : 1;
 }
@@ -155,7 +223,10 @@ int writeDatabase(int songs, const char* path) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--peak-memory") == 0) return peakMemory(std::atoi(argv[2]));
-  if (argc == 4 && std::strcmp(argv[1], "--write-database") == 0) return writeDatabase(std::atoi(argv[2]), argv[3]);
+  if (argc == 4 && std::strcmp(argv[1], "--write-database") == 0)
+    return writeDatabase(argv[3], libraryBytes(std::atoi(argv[2])));
+  if (argc == 4 && std::strcmp(argv[1], "--write-compressed-database") == 0)
+    return writeDatabase(argv[3], compressedDatabase(libraryBytes(std::atoi(argv[2]))));
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

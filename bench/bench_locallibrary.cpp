@@ -1,12 +1,14 @@
 // The local library: the snapshot read of a 50,000-track library (count and every track, as the
 // synchronisation reads it; target under 1 s), importing copied files (tags, store, user data and
-// one mirror write per batch) at three batch sizes to show that the time per file stays flat, and
-// the mirror write of the big library that ends every batch.
+// one mirror write per batch) at three batch sizes to show that the time per file stays flat, with
+// one transaction per change against batches of songs in one transaction each, and the mirror
+// write of the big library that ends every batch.
 
 #include <benchmark/benchmark.h>
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <optional>
 
 #include "itunes/locallibrary.h"
 #include "itunes/localmirror.h"
@@ -109,8 +111,12 @@ QStringList songFiles(int count) {
   return paths.mid(0, count);
 }
 
+// Importing count files as the import does: with scoped set, each song with its user data in a
+// change scope of its own inside batches of 500 songs (one transaction per batch); without, one
+// transaction per change.
 void BM_Import(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
+  const bool scoped = state.range(1) != 0;
   const QStringList files = songFiles(count);
   if (files.size() != count) {
     state.SkipWithError("cannot write the song files");
@@ -125,7 +131,12 @@ void BM_Import(benchmark::State& state) {
     {
       LocalLibrary library(musicFolder);
       const LibraryPlaylistId playlist = library.createPlaylist(QStringLiteral("Songlift_01_02_2025_10_11_12"));
+      std::optional<LibraryChangeScope> batch;
+      int inBatch = 0;
       for (const QString& file : files) {
+        if (scoped && !batch) batch.emplace(library);
+        std::optional<LibraryChangeScope> song;
+        if (scoped) song.emplace(library);
         const QList<LibraryTrackId> added = library.addFile(playlist, file)->tracks();
         if (added.size() != 1) {
           state.SkipWithError("a file was refused");
@@ -134,7 +145,15 @@ void BM_Import(benchmark::State& state) {
         library.setRating(added.front(), 80);
         library.setPlayedCount(added.front(), 3);
         library.setPlayedDate(added.front(), played);
+        if (song) song->commit();
+        if (batch && ++inBatch == 500) {
+          batch->commit();
+          batch.reset();
+          inBatch = 0;
+        }
       }
+      if (batch) batch->commit();
+      library.saveChanges();
     }
     state.PauseTiming();
     QDir(musicFolder).removeRecursively();
@@ -148,6 +167,10 @@ void BM_Import(benchmark::State& state) {
 BENCHMARK(BM_Snapshot)->ArgName("tracks")->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MirrorWrite)->ArgName("tracks")->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MirrorBuild)->ArgName("tracks")->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Import)->ArgName("files")->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Import)
+    ->ArgNames({"files", "scoped"})
+    ->ArgsProduct({{100, 1000, 4000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();

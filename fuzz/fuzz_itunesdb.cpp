@@ -1,6 +1,8 @@
 // libFuzzer target: the iTunesDB parse of a load (inflation of a compressed body, header check,
 // tracks, playlists, member resolution) on arbitrary bytes, as they may come from a damaged or
-// hostile device. Besides the
+// hostile device; inputs that open like one of the files the iPod writes beside its database
+// ("Play Counts", On-The-Go playlists, "PlayCounts.plist" in XML or binary form) go to that file's
+// reader instead. Besides the
 // sanitizers' checks it asserts what the rest of the program relies on after a successful parse:
 // every member of a regular playlist names a song that exists, and the tables and the work of the
 // parse stay in proportion to the input.
@@ -18,9 +20,12 @@
 #include "core/catalogue.h"
 #include "core/log.h"
 #include "core/runview.h"
+#include "ipod/besidefiles.h"
+#include "ipod/binaryplist.h"
 #include "ipod/compresseddatabase.h"
 #include "ipod/fieldrendering.h"
 #include "ipod/parsecontext.h"
+#include "ipod/playcountsplist.h"
 #include "ipod/playlistreader.h"
 #include "ipod/trackreader.h"
 
@@ -49,9 +54,42 @@ const QString& logPath() {
   std::fprintf(stderr, "invariant violated: %s\n", what);
   std::abort();
 }
+
+bool startsWith(QByteArrayView bytes, const char* text) { return bytes.startsWith(QByteArrayView(text)); }
+
+// The readers of the files beside the database; false when the input is not one of them. What they
+// hand back must stay in proportion to the input: entries within the file, each track dictionary
+// reported once. Their time is held to the input by the fuzzer's timeout.
+bool fuzzBesideFile(QByteArrayView bytes) {
+  const qint64 size = bytes.size();
+  if (startsWith(bytes, "mhdp") || startsWith(bytes, "pdhm")) {
+    // As many songs as the largest library, so that the entries kept follow the file.
+    const PlayCountsContent content = ReadPlayCounts(bytes, 1 << 20);
+    if (content.status != BesideFileStatus::Read && !content.entries.isEmpty()) violated("entries of a damaged file");
+    if (content.entries.size() > size / 12) violated("more play-count entries than the file holds");
+    return true;
+  }
+  if (startsWith(bytes, "mhpo") || startsWith(bytes, "opmh")) {
+    const OnTheGoContent content = ReadOnTheGo(bytes);
+    if (content.status != BesideFileStatus::Read && !content.positions.isEmpty()) violated("members of a damaged file");
+    if (content.positions.size() > size / 4) violated("more On-The-Go members than the file holds");
+    return true;
+  }
+  if (BinaryPlist::isBinaryPlist(bytes) || startsWith(bytes, "<")) {
+    qint64 found = 0;
+    ReadPlayCountsPlist(bytes, [&found](quint64, const RecordedPlays& plays) {
+      ++found;
+      if (plays.rating && *plays.rating > 100) violated("rating above 100");
+    });
+    if (found > size) violated("more tracks reported than the property list holds");
+    return true;
+  }
+  return false;
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t fileSize) {
+  if (fuzzBesideFile(QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(fileSize)))) return 0;
   QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(fileSize));
   // A compressed body is inflated as the loader does; the parse then reads the inflated bytes, and
   // its proportions are measured against them.

@@ -2,7 +2,10 @@
  * `songlift-cli dump` prints, as JSON Lines in the same shape. Only the time of a whole run matters,
  * so the texts are rendered the plain C way (printf, strftime in UTC).
  *
- *   libgpod_dump FILE
+ *   libgpod_dump FILE     a database file
+ *   libgpod_dump ROOT     an iPod's root folder: libgpod reads the database the iPod keeps, the
+ *                         compressed iTunesCDB where iPod_Control/Device/SysInfo names a model that
+ *                         keeps one (such as "ModelNumStr: MC027", a nano of the fifth generation)
  */
 
 #include <glib.h>
@@ -92,14 +95,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   GError* error = NULL;
-  Itdb_iTunesDB* db = itdb_parse_file(argv[1], &error);
+  const int is_root = g_file_test(argv[1], G_FILE_TEST_IS_DIR);
+  Itdb_iTunesDB* db = is_root ? itdb_parse(argv[1], &error) : itdb_parse_file(argv[1], &error);
   if (!db) {
     fprintf(stdout, "{\"type\":\"result\",\"ok\":false,\"message\":");
     put_string(stdout, error ? error->message : "");
     fputs("}\n", stdout);
     return 3;
   }
-  char* folder = g_path_get_dirname(argv[1]);
+  char* folder = is_root ? g_strdup(argv[1]) : g_path_get_dirname(argv[1]);
   GHashTable* index_of = g_hash_table_new(g_direct_hash, g_direct_equal);
   long index = 0;
   for (GList* l = db->tracks; l; l = l->next, ++index) {

@@ -9,6 +9,7 @@
 #include "browser/displaystate.h"
 #include "browser/songgridmodel.h"
 #include "browser/statustotals.h"
+#include "cli/interruption.h"
 #include "cli/progressline.h"
 #include "cli/streamprompter.h"
 #include "copy/copyrun.h"
@@ -85,6 +86,14 @@ std::optional<CopyOptions> parseCopyArguments(const QStringList& arguments, QStr
     error = QStringLiteral("copy: --to FOLDER is required.");
     return std::nullopt;
   }
+  // "-" elsewhere stands for standard output, which cannot take copies; a folder of that name is
+  // hardly ever meant, and "./-" still names one.
+  if (options.targetFolder == QLatin1String("-")) {
+    error = QStringLiteral(
+        "copy: --to needs a folder; the copies cannot go to standard output. For a folder named \"-\", give "
+        "--to ./-");
+    return std::nullopt;
+  }
   if (all && !options.playlists.isEmpty()) {
     error = QStringLiteral("copy: --all and --playlist exclude each other.");
     return std::nullopt;
@@ -150,10 +159,15 @@ int runCopyCommand(AppContext& app, const CopyOptions& options, const VolumeList
     resultPending = true;
   };
   grid.FillSongGrid(false);
-  CopyRun run(state, app.catalogue, app.log, prompter, view, grid, totals, display, naming, hooks);
+  // From here on Ctrl+C and SIGTERM cancel the run: the file being copied is finished or removed,
+  // and the results are printed before the program ends.
+  Interruption interruption;
+  InterruptibleRunView runView;
+  CopyRun run(state, app.catalogue, app.log, prompter, runView, grid, totals, display, naming, hooks);
   run.RunCopy();
   progress.finish();
   QObject::disconnect(echo);
+  if (Interruption::signal() != 0) return Interruption::exitCode();
 
   for (const TSingleSongInfo& song : state.iPodSongs)
     if (song.ToCopy && !song.Copied) return kCopyIncomplete;

@@ -1,9 +1,16 @@
 #include "cli/dump.h"
 
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QStandardPaths>
+#include <QTemporaryFile>
+#include <algorithm>
+#include <limits>
 #include <string>
 
 #include "cli/jsonlines.h"
@@ -34,6 +41,40 @@ DumpSource sourceOf(const QString& path) {
       dir.cdUp())
     root = dir.absolutePath();
   return {info.absoluteFilePath(), root};
+}
+
+// The loader takes no database beyond this size (a directory entry holds a 32-bit size).
+constexpr qint64 kLargestDatabase = std::numeric_limits<qint32>::max();
+
+// Copies standard input into file, which the loader can then map like any database. Input beyond
+// the largest database is cut off a byte past it: the load refuses it without the rest being read.
+// Returns the reason on failure, else an empty text.
+QString copyStandardInput(QTemporaryFile& file) {
+  QFile in;
+  if (!in.open(STDIN_FILENO, QIODevice::ReadOnly | QIODevice::Unbuffered))
+    return QStringLiteral("Standard input cannot be read: ") + in.errorString();
+  if (!file.open()) return QStringLiteral("No temporary file for standard input: ") + file.errorString();
+  QByteArray chunk(1 << 20, Qt::Uninitialized);
+  for (qint64 total = 0; total <= kLargestDatabase;) {
+    const qint64 got = in.read(chunk.data(), std::min<qint64>(chunk.size(), kLargestDatabase + 1 - total));
+    if (got < 0) return QStringLiteral("Standard input cannot be read: ") + in.errorString();
+    if (got == 0) break;
+    if (file.write(chunk.constData(), got) != got || !file.flush())
+      return QStringLiteral("No temporary file for standard input: ") + file.errorString();
+    total += got;
+  }
+  return {};
+}
+
+// Whether out is a pipe or socket whose reader has gone (songlift-cli dump DB | head): it wants no
+// more lines, and that is no fault worth a message.
+bool readerIsGone(QIODevice& out) {
+  const auto* file = qobject_cast<QFileDevice*>(&out);
+  struct stat status {};
+  if (!file || file->handle() < 0 || fstat(file->handle(), &status) != 0) return false;
+  if (!S_ISFIFO(status.st_mode) && !S_ISSOCK(status.st_mode)) return false;
+  pollfd writable{file->handle(), POLLOUT, 0};
+  return poll(&writable, 1, 0) == 1 && (writable.revents & (POLLERR | POLLHUP)) != 0;
 }
 
 void writeSong(std::string& out, const TSingleSongInfo& s, qint64 index) {
@@ -95,10 +136,21 @@ int runDump(SongliftState& state, const Catalogue& catalogue, Log& log, const QS
             QTextStream& err) {
   StreamPrompter prompter(err);
   RunView view;
-  const DumpSource source = sourceOf(path);
-  state.iPodDrive = source.iPodRoot;
-  iPodLibraryLoader loader(state, catalogue, log, prompter, view);
-  const LoadResult result = loader.loadDatabaseFile(source.database, source.iPodRoot);
+  LoadResult result;
+  // "-": the database comes from standard input, and its song files are looked for below the
+  // current folder, as for a loose database file there.
+  QTemporaryFile standardInput;
+  const QString inputProblem = path == QLatin1String("-") ? copyStandardInput(standardInput) : QString();
+  if (!inputProblem.isEmpty()) {
+    result.message = inputProblem;
+    prompter.showMessage(inputProblem, catalogue.text(Msg::CaptionError), MessageIcon::Error);
+  } else {
+    const DumpSource source =
+        path == QLatin1String("-") ? DumpSource{standardInput.fileName(), QDir::currentPath()} : sourceOf(path);
+    state.iPodDrive = source.iPodRoot;
+    iPodLibraryLoader loader(state, catalogue, log, prompter, view);
+    result = loader.loadDatabaseFile(source.database, source.iPodRoot);
+  }
   std::string lines;
   lines.reserve(kWriteBatch + 64 * 1024);
   bool written = true;
@@ -116,8 +168,10 @@ int runDump(SongliftState& state, const Catalogue& catalogue, Log& log, const QS
   message.replace(QLatin1String("\r\n"), QLatin1String("\n"));
   JsonLine(lines).add("type", u"result").add("ok", result.ok).add("message", message).end();
   if (!(written && flushLines(out, lines, true))) {
-    err << "Standard output cannot be written: " << out.errorString() << '\n';
-    err.flush();
+    if (!readerIsGone(out)) {
+      err << "Standard output cannot be written: " << out.errorString() << '\n';
+      err.flush();
+    }
     return kDumpOutputFailed;
   }
   return result.ok ? 0 : 3;

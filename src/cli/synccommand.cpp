@@ -50,19 +50,20 @@ LibraryPauses libraryPausesFromEnvironment() {
   LibraryPauses pauses = LibraryPauses::forImmediateLibrary();
   const QString value = QProcessEnvironment::systemEnvironment().value(QStringLiteral("SONGLIFT_LIBRARY_PAUSES"));
   const QStringList parts = value.split(QLatin1Char(','));
-  if (parts.size() != 4) return pauses;
-  int ms[4] = {};
-  for (int i = 0; i < 4; ++i) {
+  if (parts.size() != 4 && parts.size() != 5) return pauses;
+  int ms[5] = {0, 0, 0, 0, pauses.runLockWaitMs};
+  for (int i = 0; i < parts.size(); ++i) {
     bool ok = false;
     ms[i] = parts[i].trimmed().toInt(&ok);
     if (!ok || ms[i] < 0) return pauses;
   }
-  return LibraryPauses{ms[0], ms[1], ms[2], ms[3]};
+  return LibraryPauses{ms[0], ms[1], ms[2], ms[3], ms[4]};
 }
 
 int runSyncCommand(AppContext& app, const SyncOptions& options, const VolumeLister& volumes, Prompter& prompter,
-                   const LibraryOpener& opener, const std::function<QString()>& musicFolder,
-                   const std::function<QString()>& libraryFolder, QTextStream& out) {
+                   const LibraryOpener& opener, const LibraryLocker& locker,
+                   const std::function<QString()>& musicFolder, const std::function<QString()>& libraryFolder,
+                   QTextStream& out) {
   SongliftState& state = app.state;
   RunView view;
 
@@ -85,7 +86,7 @@ int runSyncCommand(AppContext& app, const SyncOptions& options, const VolumeList
   copyHooks.findiTunesMusicFolder = musicFolder;
   copyHooks.libraryFolder = libraryFolder;
   CopyRun copy(state, app.catalogue, app.log, prompter, view, grid, totals, display, naming, copyHooks);
-  LibraryConnection connection(opener, app.catalogue, app.log, prompter, view, libraryPausesFromEnvironment(),
+  LibraryConnection connection(opener, app.catalogue, app.log, prompter, view, libraryPausesFromEnvironment(), locker,
                                app.info.libraryBackend);
   LibrarySnapshot snapshot(state, app.catalogue, app.log, prompter, view, connection, grid);
   LibraryImport import(state, app.catalogue, app.log, prompter, view, connection, app.settings.values(), volumes,

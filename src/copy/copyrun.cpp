@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QThreadPool>
@@ -26,11 +27,15 @@
 #include "platform/drivespace.h"
 #include "platform/prompter.h"
 #include "platform/safecopy.h"
+#include "platform/temporaryfile.h"
 
 namespace {
 
 // Files up to this size are copied on the run's own thread (see CopyRun::copyData).
 constexpr qint64 kCopyHereBytes = 16 * 1024 * 1024;
+
+// How often a song looks for a new name when others keep taking the one it chose.
+constexpr int kNameAttempts = 5;
 
 // Runs one stage of a song; anything unexpected inside it is logged as the stage's fixed line and
 // the song goes on with its next stage.
@@ -90,7 +95,8 @@ void CopyRun::RunCopy() {
   remainingBytes_ = totals_.CheckedBytes();
   totalBytes_ = remainingBytes_;
   targetDrive_.clear();
-  naming_.resetCounts();
+  cleanedFolders_.clear();
+  naming_.beginRun();
 
   log_.AppendLog(QString());
   log_.AppendLog(catalogue_.format(Msg::LogStartedCopying, {dateTimeText(QDateTime::currentDateTime()),
@@ -109,7 +115,8 @@ void CopyRun::RunCopy() {
   CountCopiedSongs();
   WriteCopyResults();
   if (!automatic) {
-    // The window is gone: nobody is there to answer whether to import.
+    // Once the application is closing (the window is gone, or the command line was interrupted) no
+    // question is asked: nobody is there to answer whether to import.
     if (!quitRequested_) askImport();
     grid_.FillSongGrid(false);
     if (hooks_.setCopyButtonCaption) hooks_.setCopyButtonCaption(catalogue_.text(Msg::ButtonCopy));
@@ -203,18 +210,9 @@ bool CopyRun::copyRow(int row, int rowCount) {
     copyFailed(songIndex, catalogue_.text(Msg::CopySongNotOniPod));
     return true;
   }
-  const QString target = naming_.BuildTargetPath(songIndex, targetFolder_, false, row);
+  QString target = naming_.BuildTargetPath(songIndex, targetFolder_, false, row);
   if (target.isEmpty()) return true;
-
-  bool folderReady = true;
-  guarded(log_, catalogue_.text(Msg::CopyExceptionFolder), [&] {
-    const QString folder = target.left(target.lastIndexOf(naming_.rules().separator()) + 1);
-    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
-      copyFailed(songIndex, catalogue_.format(Msg::CopyCouldNotCreateFolder, {folder}));
-      folderReady = false;
-    }
-  });
-  if (!folderReady) return true;
+  if (!prepareFolder(songIndex, target)) return true;
 
   bool stop = false;
   guarded(log_, catalogue_.text(Msg::CopyExceptionSpace), [&] {
@@ -235,41 +233,68 @@ bool CopyRun::copyRow(int row, int rowCount) {
   bool copied = false;
   guarded(log_, catalogue_.text(Msg::CopyExceptionCopy), [&] {
     const qint64 doneBefore = totalBytes_ - remainingBytes_ - song.Size;
-    const SafeCopyResult result = copyData(song.iPodFile, target, [&](qint64 bytes) {
+    const auto showBytes = [&](qint64 bytes) {
       if (hooks_.progress) hooks_.progress({row, rowCount, doneBefore + bytes, totalBytes_, song.Title});
-    });
-    switch (result.status) {
-      case SafeCopyStatus::Copied:
-        if (GetFileSizeBytes(target) < 0)
-          copyFailed(songIndex, catalogue_.text(Msg::CopyError));
-        else
-          copied = true;
-        break;
-      case SafeCopyStatus::TargetExists:
-        // The name was taken after the naming scheme looked: an identical file there is this song's
-        // copy; anything else is left alone and the song fails.
-        if (GetFileSizeBytes(target) == GetFileSizeBytes(song.iPodFile) && HaveSameWriteTime(target, song.iPodFile)) {
-          state_.iPodSongs[songIndex].PCFile = target;
-          grid_.setCopiedMark(row, true);
-          grid_.setCopyMark(row, false);
-          ++state_.AlreadyPresentCount;
-        } else {
+    };
+    // A name taken since the naming scheme looked (by a run beside this one) is looked at again:
+    // the song's own copy counts as present, anything else makes the song take the next number.
+    for (int attempt = 0; attempt < kNameAttempts && !target.isEmpty(); ++attempt) {
+      if (attempt > 0 && !prepareFolder(songIndex, target)) return;
+      const SafeCopyResult result = copyData(song.iPodFile, target, showBytes);
+      switch (result.status) {
+        case SafeCopyStatus::Copied:
+          if (GetFileSizeBytes(target) < 0)
+            copyFailed(songIndex, catalogue_.text(Msg::CopyError));
+          else
+            copied = true;
+          return;
+        case SafeCopyStatus::TargetExists:
+          target = naming_.BuildTargetPath(songIndex, targetFolder_, false, row);
+          continue;
+        case SafeCopyStatus::Cancelled:
+          log_.AppendLog(catalogue_.text(Msg::CopyCancelledByUser));
+          stop = true;
+          return;
+        case SafeCopyStatus::SourceChanged:
           copyFailed(songIndex, catalogue_.format(Msg::CopyCouldNotCopySong, {target}));
-        }
-        break;
-      case SafeCopyStatus::Cancelled:
-        log_.AppendLog(catalogue_.text(Msg::CopyCancelledByUser));
-        stop = true;
-        break;
-      case SafeCopyStatus::SourceChanged:
-      case SafeCopyStatus::Failed:
-        copyFailed(songIndex, catalogue_.format(Msg::CopyCouldNotCopySong, {target}));
-        break;
+          return;
+        case SafeCopyStatus::Failed:
+          copyFailed(songIndex, withReason(catalogue_.format(Msg::CopyCouldNotCopySong, {target}), result.error));
+          return;
+      }
     }
+    if (!target.isEmpty()) copyFailed(songIndex, catalogue_.format(Msg::CopyCouldNotCopySong, {target}));
   });
   if (stop) return false;
   if (copied) guarded(log_, catalogue_.text(Msg::CopyExceptionMarking), [&] { markCopied(row); });
   return true;
+}
+
+bool CopyRun::prepareFolder(int songIndex, const QString& target) {
+  bool ready = true;
+  guarded(log_, catalogue_.text(Msg::CopyExceptionFolder), [&] {
+    const QString folder = target.left(target.lastIndexOf(naming_.rules().separator()) + 1);
+    if (!QFileInfo(folder).isDir()) {
+      if (const int error = createFolderPath(folder)) {
+        copyFailed(songIndex, withReason(catalogue_.format(Msg::CopyCouldNotCreateFolder, {folder}), error));
+        ready = false;
+        return;
+      }
+    }
+    removeStaleTemporariesOnce(folder);
+  });
+  return ready;
+}
+
+void CopyRun::removeStaleTemporariesOnce(const QString& folder) {
+  // What a killed run left in a folder this run writes to goes, once per folder and run.
+  if (cleanedFolders_.contains(folder)) return;
+  cleanedFolders_.insert(folder);
+  removeStaleTemporaries(QFile::encodeName(folder));
+}
+
+QString CopyRun::withReason(const QString& line, int error) const {
+  return catalogue_.format(Msg::CopyFailureWithReason, {line, systemReason(error)});
 }
 
 SafeCopyResult CopyRun::copyData(const QString& source, const QString& target,
@@ -376,8 +401,11 @@ void CopyRun::WriteImportResults() {
   appendResult(catalogue_.text(Msg::ImportResultsHeading));
   appendResult(catalogue_.text(Msg::LogResultsSeparator));
   appendResult(catalogue_.format(Msg::ImportResultsSongsImported, {QString::number(state_.ImportedSongCount)}));
+  appendResult(catalogue_.format(Msg::ImportResultsSongsUpdated, {QString::number(state_.UpdatedSongCount)}));
   appendResult(catalogue_.format(Msg::ImportResultsPlaylistsCreated, {QString::number(state_.PlaylistsCreatedCount)}));
   appendResult(catalogue_.format(Msg::ImportResultsPlaylistsUpdated, {QString::number(state_.PlaylistsUpdatedCount)}));
+  if (!state_.LibraryNotSavedReason.isEmpty())
+    appendResult(catalogue_.format(Msg::ImportResultsLibraryNotSaved, {state_.LibraryNotSavedReason}));
   if (!catalogue_.text(Msg::ImportResultsLibraryFolder).isEmpty() && hooks_.libraryFolder) {
     const QString folder = hooks_.libraryFolder();
     if (!folder.isEmpty())
@@ -415,6 +443,7 @@ void CopyRun::askImport() {
 
 void CopyRun::writePlaylistFiles(const QString& folder) {
   if (!naming_.settings().WritePlaylistsAsM3U8) return;
+  removeStaleTemporariesOnce(folder);
   PlaylistFiles files(catalogue_, log_, naming_.rules());
   files.WritePlaylistFiles(state_.iPodPlaylists, state_.iPodSongs, folder, state_.AutoSyncActive);
 }

@@ -4,6 +4,7 @@
 // user-interface thread and lets pending window messages through between songs, so the Copy button
 // (now its cancel button) can set CopyCancelRequested, which is honoured at the top of the next row.
 
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -84,6 +85,12 @@ class CopyRun {
   void prepareView();
   // One grid row; false when the loop must end.
   bool copyRow(int row, int rowCount);
+  // Makes the target's folder if it is missing and clears it of stale temporary files; false (the
+  // song failed) when it cannot be made.
+  bool prepareFolder(int songIndex, const QString& target);
+  void removeStaleTemporariesOnce(const QString& folder);
+  // The failure line followed by the system's reason for error.
+  QString withReason(const QString& line, int error) const;
   bool askCancel();
   // Copies one file safely while letting window messages through; showBytes gets the bytes done.
   SafeCopyResult copyData(const QString& source, const QString& target, const std::function<void(qint64)>& showBytes);
@@ -109,7 +116,8 @@ class CopyRun {
   CopyRunHooks hooks_;
   LibraryImport* import_;
   QString targetFolder_;
-  QString targetDrive_;  // the target volume's root, found once per run
+  QString targetDrive_;           // the target volume's root, found once per run
+  QSet<QString> cleanedFolders_;  // folders cleared of stale temporary files in this run
   qint64 remainingBytes_ = 0;
   qint64 totalBytes_ = 0;
   int checkedCount_ = 0;

@@ -12,6 +12,8 @@ namespace {
 
 const QByteArray kMusicFolderKey = "<key>Music Folder</key>";
 const QByteArray kUrlStart = "<string>file://localhost/";
+// The same URL without a host, as the players of Linux write file URLs.
+const QByteArray kHostlessUrlStart = "<string>file:///";
 const QByteArray kValueEnd = "</string>";
 
 // Blanks and every control character: what the library file may carry around a value.
@@ -103,7 +105,12 @@ QString ReadMusicFolderValue(const QString& path, MusicFolderForm form) {
   file.close();
   if (!found) return {};
   const qsizetype urlStart = value.indexOf(kUrlStart);
-  if (urlStart >= 0) value = trimmedLow(value.mid(urlStart + kUrlStart.size()));
+  const qsizetype hostlessStart = form == MusicFolderForm::Posix ? value.indexOf(kHostlessUrlStart) : -1;
+  if (urlStart >= 0) {
+    value = trimmedLow(value.mid(urlStart + kUrlStart.size()));
+  } else if (hostlessStart >= 0) {
+    value = trimmedLow(value.mid(hostlessStart + kHostlessUrlStart.size()));
+  }
   // The closing tag is expected at the end of the line.
   if (!value.contains(kValueEnd)) return {};
   value = trimmedLow(value.left(value.size() - kValueEnd.size()));

@@ -30,7 +30,9 @@ QString LibraryDescriptionFile(const QString& myMusicFolder, MusicFolderForm for
 QString FindiTunesMusicFolder(const QString& myMusicFolder, MusicFolderForm form = NativeMusicFolderForm);
 
 // The folder named on the "Music Folder" line of the library description file at path; empty
-// when the file cannot be read, has no such line or the line has no closing "</string>".
+// when the file cannot be read, has no such line or the line has no closing "</string>". The URL
+// is read as "file://localhost/..." (as iTunes writes it) and, in the POSIX form, also as
+// "file:///...", without a host.
 QString ReadMusicFolderValue(const QString& path, MusicFolderForm form = NativeMusicFolderForm);
 
 // The folder for a URL path (the part after "file://localhost/"): "%" escapes give bytes, the bytes

@@ -1,9 +1,11 @@
 #include "copy/namingscheme.h"
 
 #include <QFileInfo>
+#include <QStringList>
 #include <exception>
 
 #include "browser/songgridmodel.h"
+#include "copy/namecuts.h"
 #include "core/catalogue.h"
 #include "core/filenameschemes.h"
 #include "core/log.h"
@@ -112,7 +114,8 @@ QString NamingScheme::BuildDefaultSchemePath(const TSingleSongInfo& song) const 
   QString name;
   try {
     const auto folderName = [this](const QString& field) {
-      QString part = field.left(40);
+      // Never half a character: an emoji or an accented letter stays whole or goes whole.
+      QString part = cutToUnits(field, 40);
       chopTrailingControlAndBlanks(part);
       try {
         if (startsWithDotOrBlank(part)) part.front() = u'_';
@@ -133,7 +136,7 @@ QString NamingScheme::BuildDefaultSchemePath(const TSingleSongInfo& song) const 
     if (!song.Title.isEmpty()) {
       constexpr qsizetype kNameLength = 36;
       // A long disc number may fill the whole length on its own; then no title fits.
-      name += song.Title.left(qMax<qsizetype>(0, kNameLength - name.size()));
+      name += cutToUnits(song.Title, qMax<qsizetype>(0, kNameLength - name.size()));
       chopTrailingControlAndBlanks(name);
       name += FileNameExtension(song.FileName);
     } else {
@@ -182,6 +185,43 @@ QString NamingScheme::joined(const QString& target, const QString& relative) con
   return target + posix;
 }
 
+qint64 NamingScheme::nameLimitBytes(const QString& target) {
+  // Windows paths are bounded by their length alone (every name there is under 255 UTF-16 units).
+  if (rules_.flavour() != PathFlavour::Posix) return 0;
+  const auto known = nameLimits_.constFind(target);
+  if (known != nameLimits_.constEnd()) return *known;
+  const qint64 limit = longestNameBytes(target).value_or(0);
+  nameLimits_.insert(target, limit);
+  return limit;
+}
+
+QString NamingScheme::fittedToNameLimit(const QString& relative, const QString& extension, qint64 limit) const {
+  if (limit <= 0) return relative;
+  QStringList names = relative.split(u'\\');
+  for (qsizetype i = 0; i < names.size(); ++i) {
+    QString& name = names[i];
+    name = i + 1 == names.size() ? cutNameToBytes(name, extension, limit) : cutToBytes(name, limit);
+  }
+  return names.join(u'\\');
+}
+
+QString NamingScheme::numberedCopyOf(const QString& path, const TSingleSongInfo& song, qint64 limit) {
+  const QStringList taken = rules_.TakenNumberedFileNames(path, limit);
+  for (const QString& candidate : taken)
+    if (IsCopyOfSong(candidate, song)) return candidate;
+  return {};
+}
+
+void NamingScheme::beginRun() {
+  resetCounts();
+  resolutions_.forget();
+  nameLimits_.clear();
+}
+
+bool NamingScheme::IsCopyOfSong(const QString& path, const TSingleSongInfo& song) {
+  return IsCopyOfSongFile(path, song.iPodFile, resolutions_);
+}
+
 void NamingScheme::logSongLine(const TSingleSongInfo& song) {
   log_.AppendLog(catalogue_.format(Msg::LogSongLine, {song.Title, song.Artist, song.Album, song.FileName}));
 }
@@ -223,7 +263,8 @@ QString NamingScheme::BuildTargetPath(int songIndex, const QString& targetFolder
       logSongLine(song);
       log_.AppendLog(catalogue_.text(Msg::NamingPathTooLong));
       relative = other + song.FileName;
-      log_.AppendLog(catalogue_.format(Msg::NamingChangePathTo, {target, relative}));
+      // Shown as it will be written, with this system's separator.
+      log_.AppendLog(catalogue_.format(Msg::NamingChangePathTo, {target, joined(QString(), relative)}));
       if (joined(target, relative).size() > kMaxPathLength) {
         log_.AppendLog(catalogue_.text(Msg::NamingPathStillTooLong));
         ++counts_.errors;
@@ -235,13 +276,19 @@ QString NamingScheme::BuildTargetPath(int songIndex, const QString& targetFolder
     return {};
   }
 
+  // A name longer than the disk takes would fail the song: it is cut at a character boundary, the
+  // extension kept, the same way on every run so that the copy is found again.
+  const qint64 limit = nameLimitBytes(target);
+  relative = fittedToNameLimit(relative, FileNameExtension(song.FileName), limit);
+
   QString path = rules_.CleanTargetPath(joined(target, relative));
   if (path.isEmpty()) {
     logSongLine(song);
     log_.AppendLog(catalogue_.text(Msg::NamingNoValidPath));
     try {
       path = rules_.CleanTargetPath(joined(target, other + song.FileName));
-      log_.AppendLog(catalogue_.format(Msg::NamingChangePathToOther, {target, other, song.FileName}));
+      log_.AppendLog(catalogue_.format(Msg::NamingChangePathToOther,
+                                       {target, joined(QString(), other), joined(QString(), song.FileName)}));
     } catch (const std::exception&) {
       log_.AppendLog(catalogue_.text(Msg::NamingExceptionFallback));
     }
@@ -249,12 +296,20 @@ QString NamingScheme::BuildTargetPath(int songIndex, const QString& targetFolder
 
   // A fallback from an empty iPod file name names the folder itself, which no copy can be written to.
   if (path.endsWith(rules_.separator())) path.clear();
-  if (!path.isEmpty() && QFileInfo(path).isFile()) {
-    if (GetFileSizeBytes(song.iPodFile) == GetFileSizeBytes(path) && HaveSameWriteTime(path, song.iPodFile)) {
+  const QFileInfo there(path);
+  if (!path.isEmpty() && (there.exists() || there.isSymLink())) {
+    if (there.isFile() && IsCopyOfSong(path, song)) {
       markAlreadyCopied(songIndex, gridRow, path);
       return {};
     }
-    path = rules_.MakeUniqueFileName(path);
+    // An earlier run (or one running beside this) may have copied the song under a numbered name
+    // when this one was taken; a folder or link of the name is numbered past like a file.
+    const QString numbered = numberedCopyOf(path, song, limit);
+    if (!numbered.isEmpty()) {
+      markAlreadyCopied(songIndex, gridRow, numbered);
+      return {};
+    }
+    path = rules_.MakeUniqueFileName(path, limit);
   }
   song.PCFile = path;
   return path;

@@ -9,10 +9,12 @@
 // POSIX the relative part is joined to the target folder with "/" after every "/" inside it (which
 // can only come from a song field) has become "_", so a song field never makes a folder there.
 
+#include <QHash>
 #include <QString>
 
 #include "copy/targetpathrules.h"
 #include "core/songmodel.h"
+#include "platform/filesystemfacts.h"
 
 class Catalogue;
 class Log;
@@ -38,6 +40,13 @@ class NamingScheme {
   const SettingsValues& settings() const { return settings_; }
   const Counts& counts() const { return counts_; }
   void resetCounts() { counts_ = {}; }
+  // A run begins: the counts start from zero, and what was learned about the disks (time
+  // resolution, longest name) is learned again, since another disk may be there now.
+  void beginRun();
+
+  // True when the file at path is a copy of the song's iPod file: the same size and the same
+  // last-write time at the coarser resolution of the two disks.
+  bool IsCopyOfSong(const QString& path, const TSingleSongInfo& song);
 
   // The custom format with its variables replaced by the song's fields; unknown variables ("%X",
   // "%%") and a trailing "%" are kept literally.
@@ -60,6 +69,12 @@ class NamingScheme {
   QString relativePath(const TSingleSongInfo& song, bool& nameEmpty);
   // Target folder plus relative path in this flavour, not cleaned.
   QString joined(const QString& target, const QString& relative) const;
+  // The longest name the target folder's disk holds, in bytes; 0 for no limit beyond the path's.
+  qint64 nameLimitBytes(const QString& target);
+  // The relative path with each folder and file name cut to what the disk holds, the extension kept.
+  QString fittedToNameLimit(const QString& relative, const QString& extension, qint64 limit) const;
+  // The song's copy among the numbered names of path already there; empty when there is none.
+  QString numberedCopyOf(const QString& path, const TSingleSongInfo& song, qint64 limit);
   void logSongLine(const TSingleSongInfo& song);
   void markAlreadyCopied(int songIndex, int gridRow, const QString& path);
 
@@ -70,4 +85,6 @@ class NamingScheme {
   SongGridModel* grid_;
   TargetPathRules rules_;
   Counts counts_;
+  WriteTimeResolutions resolutions_;
+  QHash<QString, qint64> nameLimits_;  // by target folder
 };

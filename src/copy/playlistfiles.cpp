@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "copy/namecuts.h"
 #include "copy/targetpathrules.h"
 #include "core/catalogue.h"
 #include "core/log.h"
@@ -129,13 +130,7 @@ PlaylistFiles::PlaylistFiles(const Catalogue& catalogue, Log& log, const TargetP
     : catalogue_(catalogue), log_(log), rules_(rules) {}
 
 QString PlaylistFiles::PlaylistFilePath(const QString& playlistName, const QString& targetFolder) const {
-  // Every code unit takes at least one byte, so the cut starts from as many units as bytes.
-  QString name = playlistName.left(kMaxNameBytes);
-  if (name.size() < playlistName.size() && name.back().isHighSurrogate()) name.chop(1);
-  while (name.toUtf8().size() > kMaxNameBytes) {
-    name.chop(1);
-    if (!name.isEmpty() && name.back().isHighSurrogate()) name.chop(1);
-  }
+  QString name = cutToBytes(playlistName, kMaxNameBytes);
   // A separator in the name must not make a folder, and a control character has no place in a name.
   for (QChar& c : name)
     if (c == u'/' || c == u'\\' || c.unicode() < 32) c = u'_';

@@ -1,14 +1,19 @@
 #include "copy/targetpathrules.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <algorithm>
 #include <exception>
-#include <filesystem>
-#include <system_error>
+#include <map>
+#include <optional>
 
+#include "copy/namecuts.h"
 #include "core/catalogue.h"
 #include "core/log.h"
+#include "itunes/localtagwriter.h"
+#include "platform/filesystemfacts.h"
 
 namespace {
 
@@ -50,14 +55,6 @@ QString extensionBefore(const QString& text, QStringView stops) {
   return text.mid(dot);
 }
 
-#ifdef Q_OS_WIN
-std::filesystem::path nativePath(const QString& path) { return std::filesystem::path(path.toStdWString()); }
-#else
-std::filesystem::path nativePath(const QString& path) {
-  return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
-#endif
-
 }  // namespace
 
 QString FileNameExtension(const QString& fileName) { return extensionBefore(fileName, u"\\:"); }
@@ -68,19 +65,27 @@ qint64 GetFileSizeBytes(const QString& path) {
   return info.isFile() ? info.size() : -1;
 }
 
-bool HaveSameWriteTime(const QString& pathA, const QString& pathB) {
-  if (pathA.isEmpty() || pathB.isEmpty()) return false;
-  // QFileInfo stops at milliseconds; the comparison needs the time stamp as the file system keeps it.
-  std::error_code error;
-  const std::filesystem::path a = nativePath(pathA);
-  const std::filesystem::path b = nativePath(pathB);
-  if (!std::filesystem::is_regular_file(a, error) || error) return false;
-  if (!std::filesystem::is_regular_file(b, error) || error) return false;
-  const auto timeA = std::filesystem::last_write_time(a, error);
-  if (error) return false;
-  const auto timeB = std::filesystem::last_write_time(b, error);
-  if (error) return false;
-  return timeA == timeB;
+bool HaveSameWriteTime(const QString& copy, const QString& original, WriteTimeResolutions& resolutions) {
+  const std::optional<FileStamp> a = fileStampOf(copy);
+  const std::optional<FileStamp> b = fileStampOf(original);
+  if (!a || !b) return false;
+  if (a->written == b->written) return true;
+  const qint64 resolution = std::max(resolutions.ofCopy(copy, a->device), resolutions.ofOriginal(original, b->device));
+  return sameWriteTimeAt(a->written, b->written, resolution);
+}
+
+bool HaveSameWriteTime(const QString& copy, const QString& original) {
+  WriteTimeResolutions resolutions;
+  return HaveSameWriteTime(copy, original, resolutions);
+}
+
+bool IsCopyOfSongFile(const QString& copy, const QString& iPodFile, WriteTimeResolutions& resolutions) {
+  const qint64 size = GetFileSizeBytes(copy);
+  if (size < 0 || !HaveSameWriteTime(copy, iPodFile, resolutions)) return false;
+  if (size == GetFileSizeBytes(iPodFile)) return true;
+  // Reading the sound's extent costs a look into both files, so only a copy of the same time gets it.
+  const std::optional<qint64> sound = untaggedAudioSize(copy);
+  return sound && sound == untaggedAudioSize(iPodFile);
 }
 
 TargetPathRules::TargetPathRules(const Catalogue& catalogue, Log& log, PathFlavour flavour)
@@ -115,14 +120,43 @@ bool TargetPathRules::split(const QString& path, Parts& parts) const {
 
 QString TargetPathRules::rootPrefix(const Parts& parts) const { return parts.root + separator(); }
 
-QString TargetPathRules::numbered(const Parts& parts, qint64 number) const {
-  return rootPrefix(parts) + parts.folder + parts.base + u' ' + QString::number(number) + parts.extension;
+QString TargetPathRules::numbered(const Parts& parts, qint64 number, qint64 nameLimitBytes) const {
+  const QString suffix = u' ' + QString::number(number) + parts.extension;
+  QString base = parts.base;
+  // The number must not push the name past what the file system holds: the base gives way.
+  if (nameLimitBytes > 0) base = cutToBytes(base, nameLimitBytes - QFile::encodeName(suffix).size());
+  return rootPrefix(parts) + parts.folder + base + suffix;
 }
 
-QString TargetPathRules::NumberedFileName(const QString& path, qint64 number) const {
+QString TargetPathRules::NumberedFileName(const QString& path, qint64 number, qint64 nameLimitBytes) const {
   Parts parts;
   if (!split(path, parts)) return {};
-  return numbered(parts, number);
+  return numbered(parts, number, nameLimitBytes);
+}
+
+QStringList TargetPathRules::TakenNumberedFileNames(const QString& path, qint64 nameLimitBytes) const {
+  Parts parts;
+  if (!split(path, parts)) return {};
+  const QString folder = rootPrefix(parts) + parts.folder;
+  // Only the names the numbering could have made: the number sits between a blank and the extension.
+  std::map<qint64, QString> taken;
+  const QStringList names =
+      QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  for (const QString& name : names) {
+    if (!name.endsWith(parts.extension, Qt::CaseInsensitive)) continue;
+    const QStringView stem = QStringView(name).chopped(parts.extension.size());
+    const qsizetype blank = stem.lastIndexOf(u' ');
+    if (blank < 0) continue;
+    bool isNumber = false;
+    const QStringView digits = stem.mid(blank + 1);
+    const qint64 number = digits.toLongLong(&isNumber);
+    if (!isNumber || number < 1 || digits.startsWith(u'0') || digits.startsWith(u'+')) continue;
+    const QString expected = numbered(parts, number, nameLimitBytes);
+    if (expected.compare(folder + name, Qt::CaseInsensitive) == 0) taken.emplace(number, folder + name);
+  }
+  QStringList result;
+  for (const auto& [number, name] : taken) result << name;
+  return result;
 }
 
 QString TargetPathRules::CleanTargetPath(const QString& path) const {
@@ -130,7 +164,9 @@ QString TargetPathRules::CleanTargetPath(const QString& path) const {
   Parts parts;
   QString result;
   try {
-    if (!split(path, parts)) return {};
+    // Half a character cannot be written to the disk or a playlist as it is; the disk's encoding
+    // would make it U+FFFD, so the path says so too and names the file exactly as it is stored.
+    if (!split(withBrokenCharactersReplaced(path), parts)) return {};
     result = parts.root;
   } catch (const std::exception&) {
     log_.AppendLog(catalogue_.text(Msg::NamingExceptionCleanDrive));
@@ -168,13 +204,13 @@ QString TargetPathRules::CleanTargetPath(const QString& path) const {
   return result;
 }
 
-QString TargetPathRules::MakeUniqueFileName(const QString& path) const {
+QString TargetPathRules::MakeUniqueFileName(const QString& path, qint64 nameLimitBytes) const {
   QString result;
   try {
     Parts parts;
     if (!split(path, parts)) return result;
     for (qint64 n = 1;; ++n) {
-      const QString candidate = numbered(parts, n);
+      const QString candidate = numbered(parts, n, nameLimitBytes);
       // Whatever lies there, a folder or a dangling link included, would make the copy fail.
       const QFileInfo info(candidate);
       if (!info.exists() && !info.isSymLink()) {

@@ -6,9 +6,11 @@
 // a FAT or NTFS drive.
 
 #include <QString>
+#include <QStringList>
 
 class Catalogue;
 class Log;
+class WriteTimeResolutions;
 
 enum class PathFlavour { Windows, Posix };
 
@@ -18,9 +20,18 @@ QString FileNameExtension(const QString& fileName);
 
 // The size in bytes of the file (not folder) at path, -1 when there is none.
 qint64 GetFileSizeBytes(const QString& path);
-// True only when both paths are files whose last-write times are equal to the file system's full
-// resolution.
-bool HaveSameWriteTime(const QString& pathA, const QString& pathB);
+// True only when both paths are files whose last-write times are equal at the coarser resolution of
+// the two file systems: a copy keeps its original's time only as finely as its disk stores times
+// (FAT 2 s, rounded either way; exFAT 10 ms; ext4 with small inodes 1 s). copy is the file the
+// program writes to (its disk's resolution is learned by writing a temporary file there), original
+// the file it is read from (never written to). resolutions keeps what was learned for the run.
+bool HaveSameWriteTime(const QString& copy, const QString& original, WriteTimeResolutions& resolutions);
+// The same, learning the resolutions afresh.
+bool HaveSameWriteTime(const QString& copy, const QString& original);
+// True when the file at copy is a copy of the song's file at iPodFile: the same last-write time (as
+// HaveSameWriteTime compares them) and the same size, or, for a copy whose tags the library has written
+// since (ratings and play counts), the same bytes of sound.
+bool IsCopyOfSongFile(const QString& copy, const QString& iPodFile, WriteTimeResolutions& resolutions);
 
 class TargetPathRules {
  public:
@@ -39,10 +50,15 @@ class TargetPathRules {
   QString CleanTargetPath(const QString& path) const;
 
   // The first of "base 1.ext", "base 2.ext", ... in the same folder at which nothing exists yet.
-  QString MakeUniqueFileName(const QString& path) const;
+  // With nameLimitBytes, the base of a numbered name is cut (at a character boundary) so that the
+  // whole name fits into that many bytes.
+  QString MakeUniqueFileName(const QString& path, qint64 nameLimitBytes = 0) const;
   // The numbered name "base <number>.ext" that MakeUniqueFileName tries for the path, whatever lies
   // there; empty when the path has no valid root.
-  QString NumberedFileName(const QString& path, qint64 number) const;
+  QString NumberedFileName(const QString& path, qint64 number, qint64 nameLimitBytes = 0) const;
+  // The numbered names of the path that something has in its folder, by rising number. The names
+  // are compared without regard to case, as FAT and NTFS disks compare them.
+  QStringList TakenNumberedFileNames(const QString& path, qint64 nameLimitBytes = 0) const;
 
  private:
   struct Parts {
@@ -54,7 +70,7 @@ class TargetPathRules {
   // Splits a path; false when it has no valid root.
   bool split(const QString& path, Parts& parts) const;
   QString rootPrefix(const Parts& parts) const;
-  QString numbered(const Parts& parts, qint64 number) const;
+  QString numbered(const Parts& parts, qint64 number, qint64 nameLimitBytes) const;
 
   const Catalogue& catalogue_;
   Log& log_;

@@ -16,10 +16,14 @@ class AppContext {
   // The language the program loads its texts in; English is the only one shipped.
   static constexpr const char* kLanguage = "ENG";
 
-  // Creates the settings folder, loads an existing log file, fills the example song, loads the
-  // catalogue and reads the settings, in this order. Problems with the settings file are shown
-  // through prompter.
-  AppContext(AppInfo appInfo, Prompter& prompter);
+  // Whether the earlier lines of the log are read at start: the window shows them on its log page;
+  // the command line only adds lines to the file and never needs the old ones.
+  enum class OldLogLines { Load, Skip };
+
+  // Creates the settings folder, loads an existing log file (unless told to skip it), fills the
+  // example song, loads the catalogue and reads the settings, in this order. Problems with the
+  // settings file are shown through prompter.
+  AppContext(AppInfo appInfo, Prompter& prompter, OldLogLines oldLogLines = OldLogLines::Load);
   AppContext(const AppContext&) = delete;
   AppContext& operator=(const AppContext&) = delete;
 

@@ -88,6 +88,7 @@ SL_LOCAL_TEXT(CopyImportSkipped, "Import into the music library skipped.")
 // Results block of the import; it ends with the library's folder, where players find it
 SL_LOCAL_TEXT(ImportResultsHeading, "\nLibrary import results:")
 SL_LOCAL_TEXT(ImportResultsSongsImported, "Songs imported in library:     %d")
+SL_LOCAL_TEXT(ImportResultsSongsUpdated, "Songs updated in library:      %d")
 SL_LOCAL_TEXT(ImportResultsLibraryFolder, "Songlift library:  %s")
 
 // Library connection and import
@@ -111,5 +112,6 @@ SL_LOCAL_TEXT(ImportFinished, "Finished song importing into your music library."
 SL_LOCAL_TEXT(SyncScanningForObjects, " Scanning for tracks in your music library.")
 SL_LOCAL_TEXT(SyncObjectsIniTunesFound, " tracks in your music library.")
 SL_LOCAL_TEXT(SyncCopyingMissingSongs, " Copying the missing songs to the music folder of the Songlift library.")
+SL_LOCAL_TEXT(SyncSongsUpdated, " Updated the play counts, ratings and last-played dates of %d songs in your music library.")
 SL_LOCAL_TEXT(CheckMissingFound, "%d songs are missing in your music library, they are checked for copying now.")
 SL_LOCAL_TEXT(CheckMissingNone, "No songs are missing in your music library.")

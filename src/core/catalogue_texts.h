@@ -116,6 +116,7 @@ SL_TEXT(ImportingUserDataInfo,
 SL_TEXT(CheckImportRatings, "import ratings")
 SL_TEXT(CheckImportPlayCount, "import play count")
 SL_TEXT(CheckImportLastPlayed, "import date last played")
+SL_TEXT(CheckWriteUserDataToFiles, "write ratings and play counts into the files' tags, for other players")
 SL_TEXT(GroupUsePlaylistPrefix, "Use playlist prefix")
 SL_TEXT(PlaylistPrefixInfo,
         "When transfering playlists to iTunes, by default the name of a playlist will be created like the original "
@@ -178,6 +179,14 @@ SL_TEXT(PlaylistObjectCountInvalid, "Data object count %d of playlist is not val
 SL_TEXT(PlaylistItemCountInvalid, "Item count %d of playlist is not valid in database.")
 SL_TEXT(FurtherDamageNotLogged, "Further damaged records are not logged.")
 SL_TEXT(Library, "Library")
+// The files the iPod writes beside its database between syncs (plays since the sync, On-The-Go
+// playlists); a file's path fills the %s.
+SL_TEXT(OnTheGoPlaylistName, "On-The-Go %d")
+SL_TEXT(PlayCountsUnreadable,
+        "%s is damaged or cannot be read: the plays and ratings recorded on the iPod since its last sync are not shown.")
+SL_TEXT(PlaysSinceSyncMerged, "Plays and ratings recorded on the iPod since its last sync are shown for %d songs.")
+SL_TEXT(OnTheGoUnreadable, "%s is damaged or cannot be read: its On-The-Go playlist is not shown.")
+SL_TEXT(OnTheGoSongsMissing, "%d songs of the On-The-Go playlist %s are not in the iPod database and are left out.")
 
 // iPod detection and the iPod's sync-mode probe
 SL_TEXT(NoiPodFound,
@@ -188,6 +197,7 @@ SL_TEXT(EjectiPodBeforeImport,
         "iPod on drive %s is not set to \"Manually manage songs and playlists\".\n\nYou MUST properly eject and "
         "disconnect the iPod before continue\n or iTunes may delete songs!")
 SL_TEXT(ImportCancelledByUserBeforeStart, "Import in iTunes cancelled by User.")
+SL_TEXT(iPodIsAFolder, "The iPod at %s is a folder, not a connected device: there is nothing to eject.")
 SL_TEXT(iPodEjected, "iPod successfully ejected.")
 SL_TEXT(iPodMountedReadOnly, "iPod on drive %s is mounted read-only, no player can update it: not necessary to eject it.")
 SL_TEXT(AutoUpdateDisabled, "iPod has \"Auto-update\" disabled, not necessary to eject it.")
@@ -414,6 +424,8 @@ SL_TEXT(CopySongNotOniPod, "--> Song does not exist as file on iPod.")
 SL_TEXT(CopyCouldNotCreateFolder, "Could not create folder %s")
 SL_TEXT(CopyCancelledNoSpace, "Copy process cancelled by User, not enough free space available.")
 SL_TEXT(CopyCouldNotCopySong, "Could not copy song to %s")
+// A failure line above followed by the system's reason ("No space left on device", ...)
+SL_TEXT(CopyFailureWithReason, "%s: %s")
 SL_TEXT(CopyError, "Copy error.")
 SL_TEXT(SyncCopyingFile, " Copying file : ")
 SL_TEXT(SyncCopyingFileFrom, " from ")
@@ -436,8 +448,10 @@ SL_TEXT(CopyResultsSongsCopied, "Songs copied:                        %d")
 SL_TEXT(CopyResultsSongsWithErrors, "Songs with errors:                   %d")
 SL_TEXT(ImportResultsHeading, "\niTunes import results:")
 SL_TEXT(ImportResultsSongsImported, "Songs imported in iTunes:      %d")
+SL_TEXT(ImportResultsSongsUpdated, "Songs updated in iTunes:       %d")
 SL_TEXT(ImportResultsPlaylistsCreated, "Playlists created:                    %d")
 SL_TEXT(ImportResultsPlaylistsUpdated, "Playlists updated:                   %d")
+SL_TEXT(ImportResultsLibraryNotSaved, "Library file for other players NOT written: %s")
 // The library's folder, as the block's last line; iTunes' block has no such line (an empty text).
 SL_TEXT(ImportResultsLibraryFolder, "")
 
@@ -458,10 +472,17 @@ SL_TEXT(ImportTrackCollectionUnvalid, "Import of file failed. Unvalid track coll
 SL_TEXT(ImportRefused, "iTunes refuses importing the song.")
 SL_TEXT(ImportNoLocation, "iTunes can't give the location for the song.")
 SL_TEXT(ImportCannotSetUserData, "iTunes can't update the song information.")
+SL_TEXT(ImportTagsNotWritten, "Rating and play count could not be written into the tags of the song's file.")
 SL_TEXT(ImportCannotCreatePlaylist, "iTunes could not create the playlist \"%s\".\nPlaylist will be skipped.")
 SL_TEXT(ImportPlaylistSongNotFound, "Import in playlist \"%s\" failed. Song was copied, but not found.")
 SL_TEXT(ImportRefusedInPlaylist, "iTunes refuses importing the song in playlist %s.")
 SL_TEXT(ImportFinished, "Finished song importing in iTunes.")
+// The reason why the library cannot be used names the file and what the system or the store said.
+SL_TEXT(LibraryUnusable, "%s. The library was left as it is.")
+SL_TEXT(LibraryInUse,
+        "The music library is being changed by another synchronization or import. Please try again when it has "
+        "finished.")
+SL_TEXT(LibraryNotSaved, "The library's file for other players could not be written: %s")
 
 // Automatic synchronisation. Narrated lines with a count are SyncFound, the count and one of the
 // Sync...Found endings; the drive lines end with the drive letter and SyncDriveColon.
@@ -484,6 +505,7 @@ SL_TEXT(SyncCancelledByUser, " Synchronization cancelled by User, not every song
 // What "Check missing songs" found, in a box
 SL_TEXT(CheckMissingFound, "%d songs are missing in iTunes, they are checked for copying now.")
 SL_TEXT(CheckMissingNone, "No songs are missing in iTunes.")
+SL_TEXT(SyncSongsUpdated, " Updated the play counts, ratings and last-played dates of %d songs in iTunes.")
 
 // Error report
 SL_TEXT(ReportMailSubject, "Songlift error report")
@@ -505,6 +527,12 @@ SL_TEXT(ReportNoDeviceFolder, "iPod has no device folder.")
 SL_TEXT(ReportNoiTunesFolder, "iPod has no iTunes folder.")
 SL_TEXT(ReportListingFolder, "DIR: ")
 SL_TEXT(ReportFileUnreadable, "The file %s could not be read!")
+// What the report leaves out on purpose, and why; the lines go into the log packed with it.
+SL_TEXT(ReportLeftOutLink, "Left out of the report: %s is a symbolic link, which may lead off the iPod.")
+SL_TEXT(ReportLeftOutNotPlainFile, "Left out of the report: %s is not a plain file.")
+SL_TEXT(ReportLeftOutTooLarge, "Left out of the report: %s is larger than %d MB.")
+SL_TEXT(ReportCancelled, "The error report was cancelled.")
+SL_TEXT(ButtonCancelErrorReport, "Cancel Error Report")
 // The crash reporter: what happened, in the log and in its question whether to send the report
 SL_TEXT(LogUnexpectedError, "%s Unexpected error: %s")
 SL_TEXT(CrashQuestion,
@@ -515,6 +543,8 @@ SL_TEXT(CrashQuestion,
 SL_TEXT(CaptionOnlineUpdate, "Songlift Online Update")
 SL_TEXT(UpdateWizardWelcome, "Press start to start checking for available application updates ...")
 SL_TEXT(UpdateNoInternet, "No Internet connection found.\nPlease connect to the Internet and try again.")
+// "Online Update" of a build without the online update (a package): the box's text and the button's hint.
+SL_TEXT(UpdateFromPackageManager, "This Songlift was installed by your system's package manager, which also brings its updates.\nPlease update Songlift there, as you update your other programs.")
 // The wizard's own texts. Every refusal ends with UpdateNothingChanged after a blank.
 SL_TEXT(UpdateStartButton, "Start")
 SL_TEXT(UpdateInstallButton, "Install")
@@ -535,6 +565,10 @@ SL_TEXT(UpdateDownloadFailed, "The file %s could not be downloaded (%s).")
 SL_TEXT(UpdateWrongSize, "The downloaded file %s does not have the size the update information gives.")
 SL_TEXT(UpdateWrongChecksum, "The downloaded file %s does not match its checksums.")
 SL_TEXT(UpdateNoTemporaryFolder, "No temporary folder for the download could be made.")
+SL_TEXT(UpdateCheckTimedOut, "The update server did not answer in time.")
+SL_TEXT(UpdateDownloadTimedOut, "The file %s could not be downloaded in time.")
+SL_TEXT(UpdateCancelled, "The update was cancelled.")
+SL_TEXT(UpdateReplacing, "Installing the update: %d of %d files ...")
 SL_TEXT(UpdateReplaceFailed, "The file %s could not be replaced; every file was put back as it was.")
 SL_TEXT(UpdateRestoreFailed,
         "The file %s could not be replaced, and the old %s could not be put back. Please install Songlift again.")

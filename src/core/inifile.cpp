@@ -42,8 +42,9 @@ IniFile IniFile::fromBytes(const QByteArray& bytes) {
 std::optional<IniFile> IniFile::load(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) return std::nullopt;
+  // One byte more than allowed tells a file that grew past the limit since it was opened.
+  const QByteArray bytes = file.read(kLargestFileBytes + 1);
+  if (file.error() != QFileDevice::NoError || bytes.size() > kLargestFileBytes) return std::nullopt;
   return fromBytes(bytes);
 }
 

@@ -17,7 +17,10 @@ class IniFile {
  public:
   // Lines end with CR LF or LF; a missing line end after the last line is accepted.
   static IniFile fromBytes(const QByteArray& bytes);
-  // Reads path; nullopt when the file cannot be opened or read.
+  // Far larger than any settings file (a few kilobytes); a file this big is not read at all, so a
+  // damaged or planted file of millions of keys cannot stall every start.
+  static constexpr qint64 kLargestFileBytes = 1024 * 1024;
+  // Reads path; nullopt when the file cannot be opened or read, or is larger than kLargestFileBytes.
   static std::optional<IniFile> load(const QString& path);
 
   QByteArray toBytes() const;

@@ -19,6 +19,8 @@ class QFile;
 class Log : public QObject {
   Q_OBJECT
  public:
+  // An empty filePath makes a log that keeps its lines in memory only, for a run that must not
+  // create a log file.
   Log(const Catalogue& catalogue, QString filePath, QObject* parent = nullptr);
 
   const QString& filePath() const { return filePath_; }
@@ -27,7 +29,8 @@ class Log : public QObject {
   // For a caller that has told the user about the unsaved log and wants no second report.
   void clearLogNotSaved() { logNotSaved_ = false; }
 
-  // Start-up: reads an existing log file so that new lines continue the old log. A file with the
+  // Start-up of the window: reads an existing log file, once, so that new lines continue the old log
+  // on the log page. The command line never calls it: it only adds its lines. A file with the
   // UTF-16 LE byte-order mark is read as such; one without it is read as UTF-8 (with or without its
   // mark), or as Latin-1 when it is not valid UTF-8. Lines may end in CR LF, LF or CR. A missing or
   // unreadable file leaves the lines as they are.
@@ -71,6 +74,7 @@ class Log : public QObject {
 
  private:
   bool saveUnsavedLines();
+  bool convertAndAppend(QFile& file);
   bool appendUnsaved(QFile& file, qint64 size);
 
   const Catalogue& catalogue_;

@@ -39,6 +39,7 @@ const KeyMember kKeys[] = {
     {SettingsKey::ImportRating, &SettingsValues::ImportRating},
     {SettingsKey::ImportPlayCount, &SettingsValues::ImportPlayCount},
     {SettingsKey::ImportLastPlayed, &SettingsValues::ImportLastPlayed},
+    {SettingsKey::WriteUserDataToFiles, &SettingsValues::WriteUserDataToFiles},
     {SettingsKey::ShowHintSonglistPopupmenu, &SettingsValues::ShowHintSonglistPopupmenu},
     {SettingsKey::DestDir, &SettingsValues::DestDir},
     {SettingsKey::PlaylistPrefix, &SettingsValues::PlaylistPrefix},
@@ -65,6 +66,7 @@ const QLatin1StringView kReadOrder[] = {
     SettingsKey::ImportRating,
     SettingsKey::ImportPlayCount,
     SettingsKey::ImportLastPlayed,
+    SettingsKey::WriteUserDataToFiles,
     SettingsKey::UseFilenameSchemeDefault,
     SettingsKey::FilenameSchemeFoldersType,
     SettingsKey::FilenameSchemeFilenamesType,
@@ -218,6 +220,9 @@ void Settings::LoadSettings() {
   const bool readOk = ini && readValues(*ini, versionRead);
   clampPresetIndexes(values_);
   if (!readOk) reportReadingError();
+  // A file that could not be read at all (unreadable, or far too large to be a settings file) is
+  // left as it is: the program runs on the defaults, and the user's file may still be mended.
+  if (!ini) return;
   values_.INIVersion = versionRead;
   // A file from another version is rewritten whole: it gets the keys this version knows, in order.
   if (versionRead != versionText_) SaveSettings();

@@ -32,6 +32,8 @@ struct SettingsValues {
   bool ImportRating = true;
   bool ImportPlayCount = true;
   bool ImportLastPlayed = true;
+  // The imported ratings and play counts also go into the tags of the library's copies.
+  bool WriteUserDataToFiles = true;
   bool ShowHintSonglistPopupmenu = true;
   QString DestDir = defaultDestDir();
   QString PlaylistPrefix;
@@ -60,6 +62,7 @@ inline constexpr QLatin1StringView SearchGenre("SearchGenre");
 inline constexpr QLatin1StringView ImportRating("ImportRating");
 inline constexpr QLatin1StringView ImportPlayCount("ImportPlayCount");
 inline constexpr QLatin1StringView ImportLastPlayed("ImportLastPlayed");
+inline constexpr QLatin1StringView WriteUserDataToFiles("WriteUserDataToFiles");
 inline constexpr QLatin1StringView ShowHintSonglistPopupmenu("ShowHintSonglistPopupmenu");
 inline constexpr QLatin1StringView DestDir("DestDir");
 inline constexpr QLatin1StringView PlaylistPrefix("PlaylistPrefix");
@@ -93,7 +96,8 @@ class Settings {
 
   // Start-up: defaults, then the file's values; a missing file, or one from another version, is
   // written in full. A damaged text value stops the reading and is reported; the values read before
-  // it stay.
+  // it stay. A file that cannot be read at all, or is far larger than a settings file can be, is
+  // reported and left untouched, and the defaults hold.
   void LoadSettings();
   // Writes every key in the file's order, INIVersion last, after giving an empty format string the
   // format of its preset. Replaces the file as a whole, so a failed write leaves the old one.

@@ -20,8 +20,11 @@ struct SongliftState {
   int AlreadyPresentCount = 0;
   int CopyErrorCount = 0;
   int ImportedSongCount = 0;
+  int UpdatedSongCount = 0;  // songs the library held already that took newer data from the iPod
   int PlaylistsCreatedCount = 0;
   int PlaylistsUpdatedCount = 0;
+  // Why the last import's changes could not be written out for other players; empty when they were.
+  QString LibraryNotSavedReason;
 
   bool iPodSelected() const { return !iPodDrive.isEmpty() && iPodDrive != QLatin1String("0"); }
 };

@@ -22,11 +22,13 @@ struct TSingleSongInfo {
   qint32 LengthMs = 0;  // the play time Length shows, in milliseconds; 0 or less when the iPod has none
   qint32 PlayCount = 0;
   QString Composer;
-  QString LastPlayed;  // empty when never played
+  QString LastPlayed;          // empty when never played
+  quint32 LastPlayedTime = 0;  // the time LastPlayed shows, in seconds since 1 January 1904; 0 = never
   QString Bitrate;
   quint8 Rating = 0;  // 0..100 in steps of 20; stars = Rating / 20
   QString iPodFile;   // full path of the song file on the iPod; empty when the location is unusable
   qint32 TrackID = 0;
+  quint64 PersistentID = 0;  // the database's 64-bit id of the track; 0 when its record has none
   // Run-time flags, false/empty right after a load.
   bool ToCopy = false;
   bool Copied = false;

@@ -38,6 +38,8 @@ bool isCompressedDatabase(QByteArrayView file);
 // stays far below what a deflate stream could claim.
 qint64 inflatedSizeLimit(qint64 compressedBytes);
 
-// Inflates a file for which isCompressedDatabase holds. keepGoing is asked between pieces of about a
-// megabyte of output (to keep a window alive); returning false cancels.
+// Inflates a file for which isCompressedDatabase holds. keepGoing is asked before the stream is
+// inflated in one pass (a large library takes a few tens of milliseconds), and between pieces of
+// about a megabyte of output where a damaged stream is inflated piece by piece to tell why it
+// fails (to keep a window alive); returning false cancels.
 InflatedDatabase inflateDatabase(QByteArrayView file, const std::function<bool()>& keepGoing = {});

@@ -95,8 +95,9 @@ void logCount(ParseContext& ctx, Msg id, qint64 count) {
   ctx.log.AppendLog(ctx.catalogue.format(id, {QString::number(count)}));
 }
 
-std::optional<QString> ReadObjectString(ParseContext& ctx, qint64 pos, qint32 totalLength, qint32 stringLength) {
+std::optional<QString> ReadObjectString(ParseContext& ctx, qint64 pos, qint32 totalLength, qint32 stringLength,
+                                        bool shared) {
   if (stringLength > totalLength) return std::nullopt;
   const qint64 end = pos + totalLength;
-  return ctx.readString(end - stringLength, end - 1);
+  return shared ? ctx.readSharedString(end - stringLength, end - 1) : ctx.readString(end - stringLength, end - 1);
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 #include <algorithm>
+#include <cstring>
 
 qint64 DBBuffer::GetHeaderPos(const char tag[4], qint64 from, qint64 to) const {
   constexpr qint64 n = 4;
@@ -10,6 +11,8 @@ qint64 DBBuffer::GetHeaderPos(const char tag[4], qint64 from, qint64 to) const {
   // The tag must end at or before `to - 1` and inside the buffer.
   const qint64 lastStart = std::min(to - n, size() - n);
   if (lastStart < first) return -1;
+  // In a sound file the record sought starts right at the cursor: one comparison instead of a search.
+  if (std::memcmp(bytes_.constData() + first, tag, n) == 0) return first;
   const qsizetype found = QByteArrayView(bytes_).sliced(first, lastStart - first + n).indexOf(QByteArrayView(tag, n));
   return found < 0 ? -1 : first + found;
 }

@@ -1,8 +1,11 @@
 #include "ipod/itunesdbloader.h"
 
+#include <algorithm>
+
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QtEndian>
 #include <limits>
 
 #include "core/catalogue.h"
@@ -14,6 +17,7 @@
 #include "ipod/fieldrendering.h"
 #include "ipod/parsecontext.h"
 #include "ipod/playlistreader.h"
+#include "ipod/sincelastsync.h"
 #include "ipod/trackreader.h"
 #include "platform/mappedfile.h"
 #include "platform/prompter.h"
@@ -26,19 +30,52 @@ constexpr qint64 kProgressIntervalMs = 50;
 
 enum class ReadOutcome { Read, Failed, Cancelled };
 
-// Brings the whole mapped file in from the device, advancing the progress once per started 1024
-// bytes and keeping the window alive; stops silently when the application is asked to quit.
-ReadOutcome readWholeFile(MappedFile& file, RunView& view) {
+// Where the database that starts at the first "mhbd" of the loaded bytes ends, by its header: its
+// position plus its stated total length (at least its header), never past the file. -1 while
+// the header is not in the loaded bytes yet.
+qint64 declaredEnd(QByteArrayView loaded, qint64 fileSize, qint64& searchedUpTo) {
+  constexpr qint64 kHeaderFields = 12;  // tag, header length, total length
+  const qint64 from = std::max<qint64>(0, searchedUpTo - kHeaderFields);
+  const qsizetype at = loaded.sliced(from).indexOf(QByteArrayView("mhbd", 4));
+  if (at < 0 || from + at + kHeaderFields > loaded.size()) {
+    searchedUpTo = at < 0 ? loaded.size() : from + at;
+    return -1;
+  }
+  const qint64 pos = from + at;
+  const auto field = [&](qint64 offset) { return qFromLittleEndian<qint32>(loaded.constData() + pos + offset); };
+  // A total length shorter than the header itself is the readers' to refuse with their own message,
+  // so the header is always read whole.
+  return std::min(fileSize, pos + std::max({qint64(field(8)), qint64(field(4)), kHeaderFields}));
+}
+
+// Brings the database in from the device, advancing the progress once per started 1024 bytes and
+// keeping the window alive; stops silently when the application is asked to quit. The header is
+// looked for as the bytes come in, and nothing past the end it declares is read: a huge file with a
+// small header costs no more than the database it claims to hold. used is how many bytes count.
+ReadOutcome readDeclaredBytes(MappedFile& file, RunView& view, qint64& used) {
   const qint64 size = file.size();
+  used = size;
   qint64 done = 0;
+  qint64 searchedUpTo = 0;
+  bool bounded = false;
   QElapsedTimer sinceProgress;
   sinceProgress.start();
-  while (done < size) {
-    const qint64 want = std::min(kReadChunk, size - done);
+  while (done < used) {
+    const qint64 want = std::min(kReadChunk, used - done);
     if (!file.load(done, want)) return ReadOutcome::Failed;
     done += want;
-    if (done == size || sinceProgress.elapsed() >= kProgressIntervalMs) {
-      view.setProgressValue((done + 1023) / 1024);
+    if (!bounded) {
+      const qint64 end = declaredEnd(file.bytes().first(done), size, searchedUpTo);
+      if (end >= 0) {
+        bounded = true;
+        if (end < size) {
+          used = end;
+          view.setProgressRange(0, used / 1024);
+        }
+      }
+    }
+    if (done >= used || sinceProgress.elapsed() >= kProgressIntervalMs) {
+      view.setProgressValue((std::min(done, used) + 1023) / 1024);
       sinceProgress.start();
     }
     if (view.pumpMessages()) return ReadOutcome::Cancelled;
@@ -96,7 +133,8 @@ LoadResult iPodLibraryLoader::loadDatabaseFile(const QString& databasePath, cons
   if (!file.map(databasePath) || file.size() > std::numeric_limits<qint32>::max())
     return fail(catalogue_.text(Msg::DatabaseUnreadable));
   view_.setProgressRange(0, file.size() / 1024);
-  const ReadOutcome read = readWholeFile(file, view_);
+  qint64 used = 0;
+  const ReadOutcome read = readDeclaredBytes(file, view_, used);
   if (read == ReadOutcome::Cancelled) return LoadResult{false, true, {}};
   if (read == ReadOutcome::Failed) return fail(catalogue_.text(Msg::DatabaseUnreadable));
 
@@ -107,10 +145,11 @@ LoadResult iPodLibraryLoader::loadDatabaseFile(const QString& databasePath, cons
   };
   // A compressed database is inflated into memory and the mapping let go; the readers then walk the
   // inflated bytes exactly as they walk a plain file.
-  DBBuffer buffer(file.bytes());
-  if (isCompressedDatabase(file.bytes())) {
+  const QByteArrayView database = file.bytes().first(used);
+  DBBuffer buffer(database);
+  if (isCompressedDatabase(database)) {
     view_.setProgressRange(0, 0);
-    InflatedDatabase inflated = inflateDatabase(file.bytes(), [this] { return !view_.pumpMessages(); });
+    InflatedDatabase inflated = inflateDatabase(database, [this] { return !view_.pumpMessages(); });
     if (!file.intact()) return unreadable();
     switch (inflated.status) {
       case InflateStatus::Inflated:
@@ -144,6 +183,8 @@ LoadResult iPodLibraryLoader::loadDatabaseFile(const QString& databasePath, cons
   ctx.buffer.release();
   file.unmap();
   ResolveMembers(state_.iPodPlaylists, state_.iPodSongs);
+  // The plays and playlists the iPod recorded since its last sync lie beside the database it keeps.
+  MergeSinceLastSync(info.absolutePath(), state_.iPodSongs, state_.iPodPlaylists, renderer, catalogue_, log_);
   view_.libraryLoaded();
   return LoadResult{true, false, {}};
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Loads an iPod's music library: reads iTunesDB whole, checks it, fills the song and playlist
-// tables and resolves playlist members. Failures are reported to the user, the log and the view.
+// Loads an iPod's music library: reads iTunesDB as far as its header says it reaches, checks it, fills the song and
+// playlist tables and resolves playlist members, then merges what the iPod recorded beside the database since its
+// last sync (see sincelastsync.h). Failures are reported to the user, the log and the view.
 
 #include <QString>
 

@@ -2,6 +2,8 @@
 // What the record readers of one load share: the database bytes, the cursor DBPos that every
 // search starts from, and where they report (log, message pumping).
 
+#include <QByteArrayView>
+#include <QHash>
 #include <algorithm>
 #include <optional>
 
@@ -49,6 +51,27 @@ struct ParseContext {
       work += std::max<qint64>(std::min(end, buffer.lastIndex()) - start + 1, 0);
     return buffer.ReadString(start, end);
   }
+
+  // Texts that recur from song to song (artists, albums, genres, composers, comments) are decoded
+  // once and shared by every song whose object holds the same bytes: one string in place of
+  // thousands of copies, each an allocation of its own. The keys are views into the buffer and are
+  // read only while it is; at most kSharedTexts of them are kept, whatever the file holds.
+  static constexpr qsizetype kSharedTexts = 1 << 16;
+  QHash<QByteArrayView, QString> sharedTexts{};
+  // readString for such texts, with the same result.
+  QString readSharedString(qint64 start, qint64 end) {
+    if (start < 0 || start > buffer.lastIndex() || end - 1 < start) return readString(start, end);
+    // The bytes ReadString decodes lie inside these, so equal bytes decode to equal texts.
+    const QByteArrayView raw = buffer.bytes().sliced(start, std::min(end, buffer.lastIndex()) - start + 1);
+    const auto known = sharedTexts.constFind(raw);
+    if (known != sharedTexts.cend()) {
+      work += raw.size();
+      return known.value();
+    }
+    QString text = readString(start, end);
+    if (sharedTexts.size() < kSharedTexts) sharedTexts.insert(raw, text);
+    return text;
+  }
 };
 
 // Checks the mhbd header; on success DBPos is just behind it.
@@ -87,5 +110,7 @@ inline bool cursorPassesRecord(qint64 cursor, qint32 length, qint64 found) { ret
 
 // The text of a string data object at pos: its last stringLength bytes (the length it states at
 // offset 28). Empty when that length is negative; nothing when it is longer than the object, which
-// would read the records before it.
-std::optional<QString> ReadObjectString(ParseContext& ctx, qint64 pos, qint32 totalLength, qint32 stringLength);
+// would read the records before it. A text that recurs (shared) comes from ParseContext's shared
+// texts.
+std::optional<QString> ReadObjectString(ParseContext& ctx, qint64 pos, qint32 totalLength, qint32 stringLength,
+                                        bool shared = false);

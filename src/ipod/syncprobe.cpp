@@ -64,6 +64,12 @@ bool MakeiPodSafe(const QString& iPodRoot, const VolumeLister& volumes, const Ca
     log.AppendLog(catalogue.format(Msg::iPodMountedReadOnly, {iPodRoot}));
     return true;
   }
+  // A copy of an iPod in a folder of a disk is no device: nothing can be ejected, nor needs to be.
+  if (!iPodStillConnected(iPodRoot, volumes) &&
+      QFileInfo(withoutTrailingSeparator(iPodRoot) + QStringLiteral("/iPod_Control")).isDir()) {
+    log.AppendLog(catalogue.format(Msg::iPodIsAFolder, {iPodRoot}));
+    return true;
+  }
   const QString question = catalogue.format(Msg::EjectiPodBeforeImport, {iPodRoot});
   while (iPodStillConnected(iPodRoot, volumes)) {
     if (!prompter.askOkCancel(question, catalogue.text(Msg::CaptioniTunesImport), MessageIcon::Information)) {

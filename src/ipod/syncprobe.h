@@ -5,8 +5,8 @@
 //
 // On Linux the iPod "is still there" while its root is the mount root of a mounted volume and holds
 // iPod_Control. A root that is no mount root (an iPod copied to a disk folder) is not a device that a
-// player could update: it counts as ejected at once. Nor can a player change a volume mounted
-// read-only (a disk image of an iPod, say): it is not asked for either.
+// player could update: the log says it has nothing to eject and the import goes on. Nor can a player change a volume
+// mounted read-only (a disk image of an iPod, say): it is not asked for either.
 
 #include <QString>
 

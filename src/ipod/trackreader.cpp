@@ -1,11 +1,14 @@
 #include "ipod/trackreader.h"
 
 #include "ipod/fieldrendering.h"
+#include "platform/largebuffer.h"
 
 namespace {
 // The last field a track record holds ends at offset 96; a count of tracks that the rest of the
 // file could not hold even at that size is damage, not a promise to allocate for.
 constexpr qint64 kSmallestTrackRecord = 96;
+// The persistent id sits at offsets 112 to 119 of the track header.
+constexpr qint32 kPersistentIdEnd = 120;
 
 enum class TrackObject : qint32 {
   Title = 1,
@@ -31,7 +34,8 @@ void readTrackFields(const DBBuffer& b, qint64 pos, TSingleSongInfo& song, const
   song.Year = renderer.Number(b.int32At(pos + 52));
   song.Bitrate = renderer.Number(b.int32At(pos + 56));
   song.PlayCount = b.int32At(pos + 80);
-  song.LastPlayed = renderer.LastPlayed(b.uint32At(pos + 88));
+  song.LastPlayedTime = b.uint32At(pos + 88);
+  song.LastPlayed = renderer.LastPlayed(song.LastPlayedTime);
   song.CDNr = renderer.Number(b.int32At(pos + 92));
 }
 
@@ -71,7 +75,9 @@ bool readTrackObject(ParseContext& ctx, qint64 pos, TSingleSongInfo& song, const
     const qint32 stringLength = b.int32At(pos + 28);
     QString* field = textField(type, song);
     if (field != nullptr || type == TrackObject::Location) {
-      const std::optional<QString> text = ReadObjectString(ctx, pos, totalLength, stringLength);
+      // Titles and locations are one per song; every other text kept is shared by many songs.
+      const bool recurs = type != TrackObject::Title && type != TrackObject::Location;
+      const std::optional<QString> text = ReadObjectString(ctx, pos, totalLength, stringLength, recurs);
       if (!text) return false;
       if (field != nullptr) {
         *field = *text;
@@ -107,6 +113,10 @@ bool ReadTracks(ParseContext& ctx, SongTable& songs, const FieldRenderer& render
   const qint32 declared = list.declared;
   if (declared < 0) return false;
   songs.clear();
+  // The table is written whole at once (tens of megabytes for a large library): on huge pages it
+  // takes a few hundred first-write traps instead of thousands.
+  songs.reserve(declared);
+  adviseHugePages(songs.data(), size_t(declared) * sizeof(TSingleSongInfo));
   songs.resize(declared);
   ctx.work += declared;
   // A list that declares no tracks grows the table record by record; reserving what the file could
@@ -139,6 +149,10 @@ bool ReadTracks(ParseContext& ctx, SongTable& songs, const FieldRenderer& render
       const qint32 totalLength = ctx.buffer.int32At(pos + 8);
       if (headerLength <= 0 || lengthIsDamaged(ctx.buffer, pos, totalLength)) throw RecordOutOfRange{};
       readTrackFields(ctx.buffer, pos, song, renderer);
+      // The 64-bit id that the files the iPod writes beside the database may name a track by;
+      // headers too short to hold it are older than those files.
+      if (headerLength >= kPersistentIdEnd && pos + kPersistentIdEnd <= ctx.buffer.size())
+        song.PersistentID = quint64(ctx.buffer.uint32At(pos + 112)) | quint64(ctx.buffer.uint32At(pos + 116)) << 32;
       ctx.DBPos = pos + headerLength;
       if (!readTrackObjects(ctx, pos + totalLength, song, iPodRoot)) error = true;
       song.ToCopy = false;

@@ -9,8 +9,9 @@
 #include "platform/prompter.h"
 
 LibraryConnection::LibraryConnection(LibraryOpener opener, const Catalogue& catalogue, Log& log, Prompter& prompter,
-                                     RunView& view, LibraryPauses pauses, LibraryBackend backend)
+                                     RunView& view, LibraryPauses pauses, LibraryLocker locker, LibraryBackend backend)
     : opener_(std::move(opener)),
+      locker_(std::move(locker)),
       catalogue_(catalogue),
       log_(log),
       prompter_(prompter),
@@ -18,7 +19,51 @@ LibraryConnection::LibraryConnection(LibraryOpener opener, const Catalogue& cata
       pauses_(pauses),
       backend_(backend) {}
 
-LibraryConnection::~LibraryConnection() = default;
+LibraryConnection::~LibraryConnection() {
+  // The library goes before the lock that kept other runs off it.
+  library_.reset();
+  runLock_.reset();
+}
+
+void LibraryConnection::tellUnusable(const QString& reason) {
+  lastFailure_ = LibraryFailure::Unusable;
+  const QString text = catalogue_.format(Msg::LibraryUnusable, {reason});
+  log_.AppendLog(text);
+  prompter_.showMessage(text, catalogue_.text(Msg::CaptioniTunesImport), MessageIcon::Error);
+}
+
+bool LibraryConnection::HoldForRun() {
+  if (runHolds_ > 0 || !locker_) {
+    ++runHolds_;
+    return true;
+  }
+  QElapsedTimer waited;
+  waited.start();
+  for (;;) {
+    try {
+      runLock_ = locker_();
+    } catch (const LibraryError& error) {
+      tellUnusable(QString::fromUtf8(error.what()));
+      return false;
+    }
+    if (runLock_) break;
+    if (waited.elapsed() >= pauses_.runLockWaitMs) {
+      lastFailure_ = LibraryFailure::Unusable;
+      const QString text = catalogue_.text(Msg::LibraryInUse);
+      log_.AppendLog(text);
+      prompter_.showMessage(text, catalogue_.text(Msg::CaptioniTunesImport), MessageIcon::Warning);
+      return false;
+    }
+    Wait(std::min<int>(50, pauses_.runLockWaitMs));
+  }
+  ++runHolds_;
+  return true;
+}
+
+void LibraryConnection::EndRun() {
+  if (runHolds_ == 0) return;
+  if (--runHolds_ == 0) runLock_.reset();
+}
 
 bool LibraryConnection::askRetry() {
   return prompter_.askOkCancel(catalogue_.text(Msg::iTunesBusy), catalogue_.text(Msg::CaptioniTunesImport),
@@ -27,13 +72,23 @@ bool LibraryConnection::askRetry() {
 
 bool LibraryConnection::Connect() {
   Release();
+  lastFailure_ = LibraryFailure::None;
   for (;;) {
     try {
       library_ = opener_ ? opener_() : nullptr;
       if (library_) break;
-    } catch (const LibraryError&) {
+    } catch (const LibraryError& error) {
+      // Only a library that someone else holds for the moment is worth the busy box; a damaged or
+      // unreadable one stays so however often the user presses OK.
+      if (!error.busy()) {
+        tellUnusable(QString::fromUtf8(error.what()));
+        return false;
+      }
     }
-    if (!askRetry()) return false;
+    if (!askRetry()) {
+      lastFailure_ = LibraryFailure::Declined;
+      return false;
+    }
   }
   Wait(pauses_.afterConnectMs);
   bool recentEnough = false;
@@ -44,11 +99,13 @@ bool LibraryConnection::Connect() {
     } catch (const LibraryError&) {
       if (!askRetry()) {
         Release();
+        lastFailure_ = LibraryFailure::Declined;
         return false;
       }
     }
   }
   if (!recentEnough) {
+    lastFailure_ = LibraryFailure::Declined;
     const QString text = catalogue_.text(Msg::iTunesTooOld);
     log_.AppendLog(text);
     prompter_.showMessage(text, catalogue_.text(Msg::CaptioniTunesImport), MessageIcon::Information);

@@ -1,8 +1,9 @@
 #include "itunes/libraryimport.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
-#include <QSet>
+#include <optional>
 #include <utility>
 
 #include "core/catalogue.h"
@@ -13,34 +14,43 @@
 #include "ipod/syncprobe.h"
 #include "itunes/lastplayedmoment.h"
 #include "itunes/libraryconnection.h"
+#include "itunes/localtagwriter.h"
 #include "platform/prompter.h"
 
-// The (name, size) pairs of one library playlist's tracks, read once and then extended by the tracks
-// appended since, so that asking for every member of a large playlist costs one walk, not one walk
-// per member. The answers are those of walking the playlist afresh, as the import only appends.
+// How often each (name, size) pair occurs among one library playlist's tracks, read once and then
+// extended by the tracks appended since, so that asking for every member of a large playlist costs
+// one walk, not one walk per member. The answers are those of walking the playlist afresh, as the
+// import only appends (a scope it undoes drops the contents).
 class LibraryImport::PlaylistContents {
  public:
   explicit PlaylistContents(LibraryPlaylistId playlist) : playlist_(playlist) {}
   LibraryPlaylistId playlist() const { return playlist_; }
 
-  bool contains(MusicLibrary& library, const QString& name, qint64 size) {
-    const int count = library.trackCount(playlist_);
-    if (count < indexed_) {
+  int count(MusicLibrary& library, const QString& name, qint64 size) {
+    const int tracks = library.trackCount(playlist_);
+    if (tracks < indexed_) {
       keys_.clear();
       indexed_ = 0;
     }
-    for (int index = indexed_ + 1; index <= count; ++index) {
+    for (int index = indexed_ + 1; index <= tracks; ++index) {
       const LibraryTrack track = library.trackAt(playlist_, index);
-      keys_.insert({track.name, track.size});
+      ++keys_[{track.name, track.size}];
       indexed_ = index;
     }
-    return keys_.contains({name, size});
+    return keys_.value({name, size});
+  }
+
+  // The import appended a track for this song itself: counted without reading it back, which would
+  // read the store again for every song of a long playlist.
+  void added(const QString& name, qint64 size) {
+    ++keys_[{name, size}];
+    ++indexed_;
   }
 
  private:
   LibraryPlaylistId playlist_;
   int indexed_ = 0;
-  QSet<std::pair<QString, qint64>> keys_;
+  QHash<std::pair<QString, qint64>, int> keys_;
 };
 
 QString PrefixedPlaylistName(const QString& prefix, const QString& name) {
@@ -70,9 +80,42 @@ MusicLibrary& LibraryImport::library() {
   return *library;
 }
 
+// The songs imported in one transaction of the library: large enough that an import of thousands of
+// songs is a handful of commits, small enough that a run killed part way has little to do again.
+// A batch that has taken a second is committed whatever its size, so that a slow library (or a
+// slow machine) still keeps what it has done when the run is killed again and again.
+constexpr int kSongsPerCommit = 500;
+constexpr qint64 kBatchMs = 1000;
+
 void LibraryImport::ImportCopiedSongs() {
-  if (!open()) return;
-  if (!prepareMainPlaylist()) return;
+  const bool held = connection_.HoldForRun();
+  importCopiedSongs(held);
+  finishRun(held);
+}
+
+void LibraryImport::ImportForSync(bool songsToCopy) {
+  const bool held = connection_.HoldForRun();
+  importForSync(held, songsToCopy);
+  finishRun(held);
+}
+
+void LibraryImport::finishRun(bool held) {
+  // Other players read the library's file; they hear of this import's changes now, and the results
+  // say when they cannot.
+  if (connection_.library()) {
+    try {
+      connection_.library()->saveChanges();
+    } catch (const LibraryError& error) {
+      state_.LibraryNotSavedReason = QString::fromUtf8(error.what());
+      log_.AppendLog(catalogue_.format(Msg::LibraryNotSaved, {state_.LibraryNotSavedReason}));
+    }
+  }
+  if (held) connection_.EndRun();
+}
+
+void LibraryImport::importCopiedSongs(bool held) {
+  if (!open(held)) return;
+  if (!startSongs()) return;
   // A cancelled song loop leaves ImportCancelRequested set: no playlists, no closing message.
   if (importSongs(Variant::CopiedSongs) == LoopEnd::Cancelled) return;
   if (importPlaylists(Variant::CopiedSongs) == LoopEnd::Cancelled) return;
@@ -86,12 +129,13 @@ void LibraryImport::ImportCopiedSongs() {
                         MessageIcon::Information);
 }
 
-void LibraryImport::ImportForSync(bool songsToCopy) {
-  if (!open()) return;
+void LibraryImport::importForSync(bool held, bool songsToCopy) {
+  if (!open(held)) return;
   if (songsToCopy) {
-    if (!prepareMainPlaylist()) return;
+    if (!startSongs()) return;
     if (importSongs(Variant::Sync) == LoopEnd::Cancelled) return;
   }
+  updateFoundSongs();
   if (importPlaylists(Variant::Sync) == LoopEnd::Cancelled) return;
   if (state_.ImportCancelRequested) {
     state_.ImportCancelRequested = false;
@@ -101,15 +145,19 @@ void LibraryImport::ImportForSync(bool songsToCopy) {
   if (songsToCopy) log_.AddSyncMessage(QStringLiteral(" ") + catalogue_.text(Msg::ImportFinished));
 }
 
-bool LibraryImport::open() {
+bool LibraryImport::open(bool held) {
   state_.ImportedSongCount = 0;
+  state_.UpdatedSongCount = 0;
   state_.PlaylistsCreatedCount = 0;
   state_.PlaylistsUpdatedCount = 0;
+  state_.LibraryNotSavedReason.clear();
   quitRequested_ = false;
   hasCurrentPlaylist_ = false;
   contents_.reset();
   prefix_ = settings_.PlaylistPrefix;
 
+  // Another run changing the library: the user has been told, and nothing is imported twice.
+  if (!held) return false;
   if (connection_.mayUpdateiPods()) {
     if (!MakeiPodSafe(state_.iPodDrive, volumes_, catalogue_, log_, prompter_)) return false;
   } else {
@@ -119,6 +167,8 @@ bool LibraryImport::open() {
   }
 
   bool reached = connection_.Connect();
+  // A library that cannot be used as it stands has been reported with its reason already.
+  if (!reached && connection_.lastFailure() == LibraryFailure::Unusable) return false;
   QString version;
   if (reached) {
     try {
@@ -138,6 +188,15 @@ bool LibraryImport::open() {
   return true;
 }
 
+bool LibraryImport::startSongs() {
+  // The main playlist is made in the first batch of songs: a run killed before any song reached the
+  // library leaves no empty playlist behind.
+  beginBatch();
+  if (prepareMainPlaylist()) return true;
+  batch_.reset();
+  return false;
+}
+
 bool LibraryImport::prepareMainPlaylist() {
   const QString name = PrefixedPlaylistName(prefix_, mainPlaylistName_);
   if (!FindUserPlaylist(name)) {
@@ -148,7 +207,10 @@ bool LibraryImport::prepareMainPlaylist() {
       // Seen below: the playlist cannot be found.
     }
   }
-  if (FindUserPlaylist(name)) return true;
+  if (FindUserPlaylist(name)) {
+    mainPlaylist_ = currentPlaylist_;
+    return true;
+  }
   const QString text = catalogue_.format(Msg::CannotCreateMainPlaylist, {name});
   log_.AppendLog(text);
   prompter_.showMessage(text, catalogue_.text(Msg::CaptioniTunesImport), MessageIcon::Error);
@@ -165,9 +227,11 @@ LibraryImport::LoopEnd LibraryImport::importSongs(Variant variant) {
   view_.setProgressRange(0, toImport);
   progress_ = 0;
   view_.setProgressValue(progress_);
+  readHeldTracks();
 
   for (int index = 0; index < state_.iPodSongs.size(); ++index) {
     if (cancelRequested()) {
+      commitBatch();
       if (variant == Variant::CopiedSongs) setCancelCaption(variant, false);
       return LoopEnd::Cancelled;
     }
@@ -175,49 +239,162 @@ LibraryImport::LoopEnd LibraryImport::importSongs(Variant variant) {
     if (!song.Copied || song.Imported) continue;
     view_.setProgressValue(++progress_);
     if (view_.pumpMessages()) quitRequested_ = true;
-    importSong(index);
+    beginBatch();
+    if (importSong(index)) inBatch_.append(index);
+    if (inBatch_.size() >= kSongsPerCommit || (batch_ && batchTime_.elapsed() >= kBatchMs)) commitBatch();
   }
+  commitBatch();
   return LoopEnd::Done;
 }
 
-void LibraryImport::importSong(int index) {
+void LibraryImport::beginBatch() {
+  if (batch_) return;
+  try {
+    batch_.emplace(library());
+    batchTime_.start();
+  } catch (const LibraryError&) {
+    // The songs meet the same failure and report it, each as its own change.
+  }
+}
+
+void LibraryImport::commitBatch() {
+  if (!batch_) return;
+  try {
+    batch_->commit();
+  } catch (const LibraryError&) {
+    // None of the batch's songs reached the library, however far each of them got.
+    for (int index : inBatch_) {
+      TSingleSongInfo& song = state_.iPodSongs[index];
+      song.Imported = false;
+      --state_.ImportedSongCount;
+      songFailedInLibrary(song, catalogue_.text(Msg::ImportCannotSetUserData));
+      song.iTunesLocation.clear();
+    }
+    contents_.reset();
+  }
+  batch_.reset();
+  inBatch_.clear();
+}
+
+bool LibraryImport::importSong(int index) {
   TSingleSongInfo& song = state_.iPodSongs[index];
   if (!QFileInfo(song.PCFile).isFile()) {
     songFailedOnPC(song, catalogue_.text(Msg::ImportSongNotFound));
-    return;
+    return false;
   }
+  std::optional<LibraryChangeScope> scope;
   try {
-    if (!AddFileToPlaylist(song.PCFile)) {
+    scope.emplace(library());
+    // The main playlist holds each song once: a song imported again (copied a second time, or after
+    // a new scan) goes to the library alone, for its data.
+    const bool listed = countInPlaylist(mainPlaylist_, song) > 0;
+    if (!addFile(listed ? library().libraryPlaylist() : mainPlaylist_, song.PCFile)) {
+      scope.reset();
+      contents_.reset();
       songFailedOnPC(song, catalogue_.text(Msg::ImportTrackCollectionUnvalid));
-      return;
+      return false;
     }
+    if (!listed) noteAdded(mainPlaylist_, song);
   } catch (const LibraryError&) {
+    scope.reset();
+    contents_.reset();
     songFailedOnPC(song, catalogue_.text(Msg::ImportRefused));
-    return;
+    return false;
   }
   const LibraryTrackId track = addedTrack_;
+  QString location;
   try {
-    song.iTunesLocation = library().trackLocation(track);
+    location = library().trackLocation(track);
   } catch (const LibraryError&) {
+    scope.reset();
+    contents_.reset();
     songFailedOnPC(song, catalogue_.text(Msg::ImportNoLocation));
-    return;
+    return false;
   }
+  UserDataTags tags;
   try {
     MusicLibrary& target = library();
-    if (settings_.ImportRating && song.Rating != 0) target.setRating(track, song.Rating);
-    if (settings_.ImportPlayCount && song.PlayCount > 0) target.setPlayedCount(track, song.PlayCount);
-    if (settings_.ImportLastPlayed && !song.LastPlayed.isEmpty()) {
-      const QDateTime when = lastPlayedMoment(song.LastPlayed);
-      if (!when.isValid()) throw LibraryError("The last-played date cannot be read.");
-      target.setPlayedDate(track, when);
+    // A file the library held already keeps what is newer there; only what is newer on the iPod
+    // comes over.
+    if (LibraryTrack* held = heldTracks_.find(song.Title, song.Size); held && held->id == track) {
+      if (UpdateFoundSong(target, song, *held, settings_)) ++state_.UpdatedSongCount;
+    } else {
+      if (settings_.ImportRating && song.Rating != 0) {
+        target.setRating(track, song.Rating);
+        tags.rating = song.Rating;
+      }
+      if (settings_.ImportPlayCount && song.PlayCount > 0) {
+        target.setPlayedCount(track, song.PlayCount);
+        tags.playCount = song.PlayCount;
+      }
+      if (settings_.ImportLastPlayed && !song.LastPlayed.isEmpty()) {
+        const QDateTime when = lastPlayedMoment(song.LastPlayed);
+        if (!when.isValid()) throw LibraryError("The last-played date cannot be read.");
+        target.setPlayedDate(track, when);
+      }
     }
+    if (const int disc = song.CDNr.toInt(); disc > 0) target.setDiscNumber(track, disc);
+    // The track and its user data land together: a library with transactions takes back the track
+    // when its data cannot follow, so no track is ever left without them.
+    scope->commit();
   } catch (const LibraryError&) {
-    // The track is in the library already, but without the song's data it does not count.
+    scope.reset();
+    contents_.reset();
+    song.iTunesLocation = location;
     songFailedInLibrary(song, catalogue_.text(Msg::ImportCannotSetUserData));
-    return;
+    song.iTunesLocation.clear();
+    return false;
   }
+  song.iTunesLocation = location;
+  if (settings_.WriteUserDataToFiles) writeUserDataIntoFile(song, tags);
   song.Imported = true;
   ++state_.ImportedSongCount;
+  return true;
+}
+
+void LibraryImport::readHeldTracks() {
+  try {
+    heldTracks_.read(library());
+  } catch (const LibraryError&) {
+    // Without the list every copied song is imported as a new one.
+    heldTracks_.clear();
+  }
+}
+
+void LibraryImport::updateFoundSongs() {
+  readHeldTracks();
+  for (const TSingleSongInfo& song : state_.iPodSongs) {
+    // A song imported now took the iPod's values already.
+    if (song.Imported) continue;
+    LibraryTrack* held = heldTracks_.find(song.Title, song.Size);
+    if (!held) continue;
+    if (view_.pumpMessages()) quitRequested_ = true;
+    try {
+      if (UpdateFoundSong(library(), song, *held, settings_)) ++state_.UpdatedSongCount;
+    } catch (const LibraryError&) {
+      songFailedInLibrary(song, catalogue_.text(Msg::ImportCannotSetUserData));
+    }
+  }
+  // Told when it happened; the results block gives the count every time.
+  if (state_.UpdatedSongCount == 0) return;
+  const QString text = catalogue_.format(Msg::SyncSongsUpdated, {QString::number(state_.UpdatedSongCount)});
+  log_.AddSyncMessage(text);
+  log_.AppendLog(text);
+}
+
+void LibraryImport::writeUserDataIntoFile(const TSingleSongInfo& song, const UserDataTags& tags) {
+  if (tags.isEmpty()) return;
+  // The library's copy, never a file of the iPod (a copy run may have been pointed into it).
+  const QString file = QFileInfo(song.iTunesLocation).canonicalFilePath();
+  if (file.isEmpty()) return;
+  if (state_.iPodSelected()) {
+    QString iPodRoot = QFileInfo(state_.iPodDrive).canonicalFilePath();
+    if (!iPodRoot.endsWith(u'/')) iPodRoot += u'/';
+    if (iPodRoot.size() > 1 && file.startsWith(iPodRoot)) return;
+  }
+  // The library holds the values whatever becomes of the tags, so the song still counts as imported.
+  if (writeUserDataTags(file, tags) == TagWriteResult::Failed)
+    songFailedInLibrary(song, catalogue_.text(Msg::ImportTagsNotWritten));
 }
 
 LibraryImport::LoopEnd LibraryImport::importPlaylists(Variant variant) {
@@ -260,6 +437,7 @@ LibraryImport::LoopEnd LibraryImport::importPlaylist(Variant variant, int playli
   progress_ = 0;
   view_.setProgressValue(progress_);
   connection_.Wait(connection_.pauses().beforePlaylistMs);
+  const LibraryPlaylistId target = currentPlaylist_;
   qint64 toHandle = 0;
   for (const TPlaylistItemInfo& item : entry.Items) {
     const bool known = item.SongIndex >= 0 && item.SongIndex < state_.iPodSongs.size();
@@ -267,20 +445,48 @@ LibraryImport::LoopEnd LibraryImport::importPlaylist(Variant variant, int playli
   }
   view_.setProgressRange(0, toHandle);
 
+  // The playlist's new members reach the library together; a member that fails takes back only
+  // itself, and whatever ends the loop keeps what was added.
+  std::optional<LibraryChangeScope> scope;
+  try {
+    scope.emplace(library());
+  } catch (const LibraryError&) {
+    // Each member is then its own change, as in a library without transactions.
+  }
+  const auto keepMembers = [&] {
+    if (!scope) return;
+    try {
+      scope->commit();
+    } catch (const LibraryError& error) {
+      contents_.reset();
+      log_.AppendLog(QString::fromUtf8(error.what()));
+    }
+    scope.reset();
+  };
+
+  // After the import the library's playlist holds each member as many times as the iPod's does,
+  // never more, whatever earlier imports put there; entries the user added stay.
+  QHash<int, int> occurrences;
   bool countedAsUpdated = false;
   for (const TPlaylistItemInfo& item : entry.Items) {
-    if (cancelRequested()) return LoopEnd::Cancelled;
+    if (cancelRequested()) {
+      keepMembers();
+      return LoopEnd::Cancelled;
+    }
     // A member that names no song of the table has no file to add.
     if (item.SongIndex < 0 || item.SongIndex >= state_.iPodSongs.size()) continue;
     const TSingleSongInfo& song = state_.iPodSongs[item.SongIndex];
+    const int wanted = ++occurrences[item.SongIndex];
     if (variant == Variant::CopiedSongs) {
       if (!song.Copied) continue;
     } else {
       if (song.iTunesLocation.isEmpty()) continue;
+    }
+    if (!song.iTunesLocation.isEmpty()) {
       try {
-        if (IsSongInPlaylist(song)) continue;
+        if (countInPlaylist(target, song) >= wanted) continue;
       } catch (const LibraryError&) {
-        // Not knowing whether the song is there, adding it could list it twice.
+        // Not knowing whether the song is there, adding it could list it once too often.
         songFailedInLibrary(song, catalogue_.format(Msg::ImportRefusedInPlaylist, {entry.Name}));
         continue;
       }
@@ -293,18 +499,21 @@ LibraryImport::LoopEnd LibraryImport::importPlaylist(Variant variant, int playli
     }
     bool added = false;
     try {
-      added = AddFileToPlaylist(song.iTunesLocation);
+      added = addFile(target, song.iTunesLocation);
     } catch (const LibraryError&) {
     }
     if (!added) {
+      contents_.reset();
       songFailedInLibrary(song, catalogue_.format(Msg::ImportRefusedInPlaylist, {entry.Name}));
       continue;
     }
+    noteAdded(target, song);
     if (variant == Variant::Sync && existed && !countedAsUpdated) {
       ++state_.PlaylistsUpdatedCount;
       countedAsUpdated = true;
     }
   }
+  keepMembers();
   return LoopEnd::Done;
 }
 
@@ -329,7 +538,11 @@ bool LibraryImport::FindUserPlaylist(const QString& name) {
 
 bool LibraryImport::AddFileToPlaylist(const QString& path) {
   if (!hasCurrentPlaylist_) throw LibraryError("No playlist to add to.");
-  const std::unique_ptr<LibraryAddStatus> status = library().addFile(currentPlaylist_, path);
+  return addFile(currentPlaylist_, path);
+}
+
+bool LibraryImport::addFile(LibraryPlaylistId playlist, const QString& path) {
+  const std::unique_ptr<LibraryAddStatus> status = library().addFile(playlist, path);
   if (!status) throw LibraryError("The library gave no answer to adding a file.");
   while (status->inProgress()) {
     if (view_.pumpMessages()) quitRequested_ = true;
@@ -345,9 +558,16 @@ bool LibraryImport::AddFileToPlaylist(const QString& path) {
 
 bool LibraryImport::IsSongInPlaylist(const TSingleSongInfo& song) {
   if (!hasCurrentPlaylist_) return false;
-  if (!contents_ || contents_->playlist() != currentPlaylist_)
-    contents_ = std::make_unique<PlaylistContents>(currentPlaylist_);
-  return contents_->contains(library(), song.Title, song.Size);
+  return countInPlaylist(currentPlaylist_, song) > 0;
+}
+
+void LibraryImport::noteAdded(LibraryPlaylistId playlist, const TSingleSongInfo& song) {
+  if (contents_ && contents_->playlist() == playlist) contents_->added(song.Title, song.Size);
+}
+
+int LibraryImport::countInPlaylist(LibraryPlaylistId playlist, const TSingleSongInfo& song) {
+  if (!contents_ || contents_->playlist() != playlist) contents_ = std::make_unique<PlaylistContents>(playlist);
+  return contents_->count(library(), song.Title, song.Size);
 }
 
 bool LibraryImport::cancelRequested() {

@@ -9,10 +9,14 @@
 // the variant's button (then reading "&Cancel Import" or "Cancel import") can set
 // ImportCancelRequested, which is seen at the next song or playlist member.
 
+#include <QElapsedTimer>
+#include <QList>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "itunes/foundsongupdate.h"
 #include "itunes/musiclibrary.h"
 
 class Catalogue;
@@ -24,6 +28,7 @@ class VolumeLister;
 struct SettingsValues;
 struct SongliftState;
 struct TSingleSongInfo;
+struct UserDataTags;
 
 // The window parts the import drives beyond the RunView hooks. Every member may be left empty.
 struct ImportHooks {
@@ -76,13 +81,41 @@ class LibraryImport {
   enum class Variant { CopiedSongs, Sync };
   enum class LoopEnd { Done, Cancelled };
 
-  // The shared opening: counters, the eject question (for a library that may update the iPod; a
-  // log line for one that never does), connecting. False when the import ends.
-  bool open();
+  void importCopiedSongs(bool held);
+  void importForSync(bool held, bool songsToCopy);
+  // The end of every import: the library writes out what changed for other players (a failure is
+  // logged and kept for the results), and the run lets the library go to other runs.
+  void finishRun(bool held);
+  // The shared opening: counters, the run's hold on the library (held), the eject question (for a
+  // library that may update the iPod; a log line for one that never does), connecting. False when
+  // the import ends.
+  bool open(bool held);
+  // Opens the first batch of songs and prepares the main playlist in it; false (after telling the
+  // user) when the import ends.
+  bool startSongs();
   // Finds or creates the main playlist; false (after telling the user) when the import ends.
   bool prepareMainPlaylist();
+  // Songs go to the library in batches, each song in a scope of its own inside its batch: a failing
+  // song takes back only its own changes, and a killed run loses whole songs, never a part of one.
+  void beginBatch();
+  // Keeps the batch; when the library cannot, its songs count as failed.
+  void commitBatch();
   LoopEnd importSongs(Variant variant);
-  void importSong(int index);
+  // True when the song was imported with its user data.
+  bool importSong(int index);
+  // Adds the file to playlist as AddFileToPlaylist does.
+  bool addFile(LibraryPlaylistId playlist, const QString& path);
+  // How many tracks of playlist have the song's Title and Size.
+  int countInPlaylist(LibraryPlaylistId playlist, const TSingleSongInfo& song);
+  // Counts a track the import appended to playlist for the song.
+  void noteAdded(LibraryPlaylistId playlist, const TSingleSongInfo& song);
+  // Songs the library held before this import take what is newer on the iPod (foundsongupdate.h):
+  // the index of those tracks, read afresh (empty when the library cannot list them).
+  void readHeldTracks();
+  // The synchronisation's songs that the library holds and that were not imported now.
+  void updateFoundSongs();
+  // The values the import gave the song's track, also into the tags of its file in the library.
+  void writeUserDataIntoFile(const TSingleSongInfo& song, const UserDataTags& tags);
   LoopEnd importPlaylists(Variant variant);
   LoopEnd importPlaylist(Variant variant, int playlistIndex);
   // Asks whether to cancel when the flag is set (or quits at once when the application closes);
@@ -108,9 +141,14 @@ class LibraryImport {
 
   QString prefix_;
   LibraryPlaylistId currentPlaylist_ = 0;
+  LibraryPlaylistId mainPlaylist_ = 0;
   bool hasCurrentPlaylist_ = false;
   LibraryTrackId addedTrack_ = 0;
   std::unique_ptr<PlaylistContents> contents_;
+  LibraryTrackIndex heldTracks_;
+  std::optional<LibraryChangeScope> batch_;
+  QElapsedTimer batchTime_;
+  QList<int> inBatch_;
   qint64 progress_ = 0;
   bool quitRequested_ = false;
 };

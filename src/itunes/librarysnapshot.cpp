@@ -49,9 +49,11 @@ bool LibrarySnapshot::LoadiTunesSnapshot() {
   if (!connection_.Connect()) return false;
   try {
     snapshotComplete_ = readTracks();
-  } catch (const LibraryError&) {
+  } catch (const LibraryError& error) {
     // The library stopped answering part way: a partial snapshot would pass for the library's
-    // whole content, so none is kept and the user hears that the library does not respond.
+    // whole content, so none is kept and the user hears that the library does not respond; the log
+    // keeps the real reason.
+    log_.AppendLog(QString::fromUtf8(error.what()));
     const QString text = catalogue_.text(Msg::iTunesNotResponding);
     log_.AppendLog(text);
     prompter_.showMessage(text, catalogue_.text(Msg::CaptioniTunesImport), MessageIcon::Information);

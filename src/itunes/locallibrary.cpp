@@ -2,10 +2,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <chrono>
 
 #include "itunes/localmirror.h"
 #include "itunes/localstore.h"
 #include "itunes/localtagreader.h"
+#include "platform/filelock.h"
 
 namespace {
 
@@ -45,6 +47,8 @@ LibraryTrack libraryTrackOf(const StoredTrack& stored) {
   track.size = stored.size;
   track.time = trackTimeText(stored.totalTimeMs);
   track.playedCount = stored.playCount;
+  track.rating = stored.rating;
+  track.playedDate = stored.playedDate;
   track.composer = stored.composer;
   track.bitRate = stored.bitRate;
   return track;
@@ -78,9 +82,14 @@ LocalLibrary::LocalLibrary(const QString& musicFolder) {
   makeFolder(libraryFolder_);
   makeFolder(mediaFolder_);
   store_ = std::make_unique<LocalStore>(storePath());
-  // The discovery of the media folder reads the mirror, so a new library gets one at once.
+  // The discovery of the media folder reads the mirror, so a new library gets one at once. One that
+  // cannot be written now (a full disk) is written with the next batch.
   if (!QFileInfo::exists(mirrorPath())) {
-    writeMirror();
+    try {
+      writeMirror();
+    } catch (const LibraryError&) {
+      changed();
+    }
   } else if (store_->mirroredChangeCount() != store_->changeCount()) {
     // A process died between a change and the mirror; this batch's mirror catches up.
     changed();
@@ -220,6 +229,9 @@ std::unique_ptr<LibraryAddStatus> LocalLibrary::addFile(LibraryPlaylistId playli
 void LocalLibrary::setRating(LibraryTrackId track, int rating) {
   if (rating < 0 || rating > 100) fail(QStringLiteral("A rating of %1 is outside 0 to 100").arg(rating));
   if (!store_->setRating(track, rating)) fail(QStringLiteral("The library has no track %1").arg(track));
+  for (LibraryTrack& read : block_) {
+    if (read.id == track) read.rating = rating;
+  }
   changed();
 }
 
@@ -235,6 +247,64 @@ void LocalLibrary::setPlayedCount(LibraryTrackId track, int count) {
 void LocalLibrary::setPlayedDate(LibraryTrackId track, const QDateTime& when) {
   if (!when.isValid()) fail(QStringLiteral("A last-played date must be a valid date"));
   if (!store_->setPlayedDate(track, when)) fail(QStringLiteral("The library has no track %1").arg(track));
+  for (LibraryTrack& read : block_) {
+    if (read.id == track) read.playedDate = when;
+  }
+  changed();
+}
+
+void LocalLibrary::forgetReads() {
+  members_.clear();
+  block_.clear();
+  membersVersion_ = -1;
+}
+
+void LocalLibrary::beginChanges() { store_->beginChanges(); }
+
+void LocalLibrary::endChanges(bool keep) {
+  try {
+    store_->endChanges(keep);
+  } catch (const LibraryError&) {
+    forgetReads();
+    throw;
+  }
+  if (!keep) forgetReads();
+}
+
+void LocalLibrary::saveChanges() {
+  if (changed_) writeMirror();
+}
+
+namespace {
+
+class LocalLibraryLock : public LibraryRunLock {
+ public:
+  explicit LocalLibraryLock(const QString& path) : lock_(path) {}
+  bool take() { return lock_.lock(std::chrono::milliseconds(0)); }
+
+ private:
+  FileLock lock_;
+};
+
+}  // namespace
+
+LibraryLocker localLibraryLocker(const QString& musicFolder) {
+  return [musicFolder]() -> std::unique_ptr<LibraryRunLock> {
+    if (musicFolder.isEmpty()) fail(QStringLiteral("The system names no music folder for the library"));
+    const QString folder = localLibraryFolder(musicFolder);
+    makeFolder(folder);
+    auto lock = std::make_unique<LocalLibraryLock>(folder + QStringLiteral("/library.lock"));
+    if (!lock->take()) return nullptr;
+    return lock;
+  };
+}
+
+void LocalLibrary::setDiscNumber(LibraryTrackId track, int discNumber) {
+  if (discNumber < 0) fail(QStringLiteral("A disc number of %1 is below zero").arg(discNumber));
+  if (!store_->setDiscNumberIfNone(track, discNumber)) fail(QStringLiteral("The library has no track %1").arg(track));
+  for (LibraryTrack& read : block_) {
+    if (read.id == track && read.discNumber == 0) read.discNumber = discNumber;
+  }
   changed();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The program's own music library: a store in "<music folder>/Songlift Library/library.sqlite",
 // its media folder "Music" beside it, and the mirror "Songlift Library.xml" in iTunes' format that
-// other players import. Changes reach the store one by one; the mirror is rewritten once per
-// batch, when the library object goes away after changes.
+// other players import. Changes reach the store one by one, or together inside a change scope; the
+// mirror is rewritten once per batch, by saveChanges or when the library object goes away after
+// changes. One run at a time changes it: the runs hold the lock of localLibraryLocker.
 
 #include <QHash>
 #include <QList>
@@ -56,8 +57,14 @@ class LocalLibrary : public MusicLibrary {
   void setRating(LibraryTrackId track, int rating) override;
   void setPlayedCount(LibraryTrackId track, int count) override;
   void setPlayedDate(LibraryTrackId track, const QDateTime& when) override;
+  void beginChanges() override;
+  void endChanges(bool keep) override;
+  void saveChanges() override;
+  void setDiscNumber(LibraryTrackId track, int discNumber) override;
 
  private:
+  // Drops what was read from the store, after a scope undid changes that the lists had taken in.
+  void forgetReads();
   // The playlist's members; checkOthers first drops what was read before another program changed
   // the store.
   const QVector<LibraryTrackId>& members(LibraryPlaylistId playlist, bool checkOthers);
@@ -91,3 +98,6 @@ QString localLibraryMediaFolder(const QString& musicFolder);
 
 // Opens the local library below musicFolder (the user's music folder) for the connection.
 LibraryOpener localLibraryOpener(const QString& musicFolder);
+// The lock that keeps the local library below musicFolder to one run at a time, across programs:
+// a file lock beside the store, which the system lets go when its holder ends, even killed.
+LibraryLocker localLibraryLocker(const QString& musicFolder);

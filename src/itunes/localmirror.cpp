@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
+#include <QHash>
 #include <QUrl>
 
 #include "buildversion.h"
@@ -77,6 +79,7 @@ void writeTrack(PlistWriter& out, const StoredTrack& track, quint64 library) {
   out.text(3, "Composer", track.composer);
   out.text(3, "Album", track.album);
   out.text(3, "Genre", track.genre);
+  out.text(3, "Kind", trackKind(track.location, track.bitRate));
   out.integer(3, "Size", track.size);
   out.integer(3, "Total Time", track.totalTimeMs);
   out.nonZero(3, "Disc Number", track.discNumber);
@@ -86,7 +89,10 @@ void writeTrack(PlistWriter& out, const StoredTrack& track, quint64 library) {
   out.nonZero(3, "Bit Rate", track.bitRate);
   out.text(3, "Comments", track.comment);
   out.nonZero(3, "Play Count", track.playCount);
-  if (track.playedDate.isValid()) out.key(3, "Play Date UTC", "date", dateText(track.playedDate));
+  if (track.playedDate.isValid()) {
+    out.integer(3, "Play Date", macLocalSeconds(track.playedDate));
+    out.key(3, "Play Date UTC", "date", dateText(track.playedDate));
+  }
   out.nonZero(3, "Rating", track.rating);
   out.key(3, "Persistent ID", "string", persistentId(library, track.id, 0));
   out.key(3, "Track Type", "string", "File");
@@ -96,10 +102,44 @@ void writeTrack(PlistWriter& out, const StoredTrack& track, quint64 library) {
 
 }  // namespace
 
-QByteArray fileUrl(const QString& absolutePath, bool folder) {
-  QByteArray url = "file://localhost" + QUrl::toPercentEncoding(QDir::cleanPath(absolutePath), "/");
-  if (folder && !url.endsWith('/')) url += '/';
+QByteArray fileUrl(const QString& absolutePath) {
+  return "file://" + QUrl::toPercentEncoding(QDir::cleanPath(absolutePath), "/");
+}
+
+QByteArray musicFolderUrl(const QString& absoluteFolder) {
+  QByteArray url = "file://localhost" + QUrl::toPercentEncoding(QDir::cleanPath(absoluteFolder), "/");
+  if (!url.endsWith('/')) url += '/';
   return url;
+}
+
+QString trackKind(const QString& location, int bitRate) {
+  const QString extension = QFileInfo(location).suffix().toLower();
+  if (extension == u"m4a") {
+    // Apple Lossless shares the container with AAC; no AAC encoding comes near its bit rates.
+    return bitRate > 400 ? QStringLiteral("Apple Lossless audio file") : QStringLiteral("AAC audio file");
+  }
+  static const QHash<QString, QString> kinds = {
+      {QStringLiteral("mp3"), QStringLiteral("MPEG audio file")},
+      {QStringLiteral("m4b"), QStringLiteral("AAC audio file")},
+      {QStringLiteral("m4p"), QStringLiteral("Protected AAC audio file")},
+      {QStringLiteral("m4v"), QStringLiteral("MPEG-4 video file")},
+      {QStringLiteral("mp4"), QStringLiteral("MPEG-4 video file")},
+      {QStringLiteral("mov"), QStringLiteral("QuickTime movie file")},
+      {QStringLiteral("wav"), QStringLiteral("WAV audio file")},
+      {QStringLiteral("aif"), QStringLiteral("AIFF audio file")},
+      {QStringLiteral("aiff"), QStringLiteral("AIFF audio file")},
+      {QStringLiteral("aa"), QStringLiteral("Audible file")},
+      {QStringLiteral("flac"), QStringLiteral("FLAC audio file")},
+      {QStringLiteral("ogg"), QStringLiteral("Ogg Vorbis audio file")},
+      {QStringLiteral("opus"), QStringLiteral("Opus audio file")},
+  };
+  return kinds.value(extension);
+}
+
+qint64 macLocalSeconds(const QDateTime& when) {
+  constexpr qint64 kSecondsFrom1904To1970 = 2082844800;
+  const QDateTime local = when.toLocalTime();
+  return QDateTime(local.date(), local.time(), Qt::UTC).toSecsSinceEpoch() + kSecondsFrom1904To1970;
 }
 
 QByteArray xmlText(const QString& text) {
@@ -158,7 +198,7 @@ QByteArray buildLibraryMirror(LocalStore& store, const QString& mediaFolder) {
           QByteArray::number(SONGLIFT_VERSION_MAJOR) + '.' + QByteArray::number(SONGLIFT_VERSION_MINOR) + '.' +
               QByteArray::number(SONGLIFT_VERSION_PATCH) + '.' + QByteArray::number(SONGLIFT_VERSION_TWEAK));
   // The music-folder discovery reads this one line as it stands.
-  out.key(1, "Music Folder", "string", fileUrl(mediaFolder, true));
+  out.key(1, "Music Folder", "string", musicFolderUrl(mediaFolder));
   out.key(1, "Library Persistent ID", "string", persistentId(library, 0, 0));
   out.line(1, "<key>Tracks</key>");
   out.line(1, "<dict>");
@@ -207,8 +247,9 @@ void writeLibraryMirror(LocalStore& store, const QString& path, const QString& m
     changes = store.changeCount();
     bytes = buildLibraryMirror(store, mediaFolder);
   }
-  if (!replaceFileAtomically(path, bytes)) {
-    throw LibraryError(QStringLiteral("The library file \"%1\" cannot be written").arg(path).toStdString());
+  QString reason;
+  if (!replaceFileAtomically(path, bytes, &reason)) {
+    throw LibraryError(QStringLiteral("The library file \"%1\" cannot be written: %2").arg(path, reason));
   }
   store.setMirroredChangeCount(changes);
 }

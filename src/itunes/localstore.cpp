@@ -2,7 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include "itunes/sqlitestatement.h"
@@ -45,6 +48,9 @@ struct LocalStore::Statements {
         setRating(db, "UPDATE tracks SET rating = ?2 WHERE id = ?1"),
         setPlayCount(db, "UPDATE tracks SET play_count = ?2 WHERE id = ?1"),
         setPlayedDate(db, "UPDATE tracks SET played_date_ms = ?2 WHERE id = ?1"),
+        setDiscNumberIfNone(db,
+                            "UPDATE tracks SET disc_number = CASE WHEN disc_number = 0 THEN ?2 ELSE disc_number END "
+                            "WHERE id = ?1"),
         metaValue(db, "SELECT value FROM meta WHERE key = ?1"),
         countChange(db, "UPDATE meta SET value = value + 1 WHERE key = 'changes'"),
         setMirrored(db, "UPDATE meta SET value = MAX(value, ?1) WHERE key = 'mirrored'") {}
@@ -63,73 +69,131 @@ struct LocalStore::Statements {
   SqliteStatement setRating;
   SqliteStatement setPlayCount;
   SqliteStatement setPlayedDate;
+  SqliteStatement setDiscNumberIfNone;
   SqliteStatement metaValue;
   SqliteStatement countChange;
   SqliteStatement setMirrored;
 };
 
-LocalStore::LocalStore(const QString& path) : path_(path) {
-  const QByteArray name = QFile::encodeName(path);
-  if (sqlite3_open_v2(name.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-    const QString reason = QString::fromUtf8(db_ ? sqlite3_errmsg(db_) : "out of memory");
-    sqlite3_close(db_);
-    throw LibraryError(storeMessage(path, reason).toStdString());
+namespace {
+
+// The layout of a new store, in one transaction.
+const char* const kSchema =
+    "CREATE TABLE meta (key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+    "CREATE TABLE tracks (id INTEGER PRIMARY KEY, location TEXT NOT NULL UNIQUE, size INTEGER NOT NULL,"
+    " name TEXT NOT NULL, artist TEXT NOT NULL, album TEXT NOT NULL, genre TEXT NOT NULL,"
+    " composer TEXT NOT NULL, comment TEXT NOT NULL, track_number INTEGER NOT NULL,"
+    " disc_number INTEGER NOT NULL, year INTEGER NOT NULL, total_time_ms INTEGER NOT NULL,"
+    " bit_rate INTEGER NOT NULL, rating INTEGER NOT NULL, play_count INTEGER NOT NULL,"
+    " played_date_ms INTEGER, date_added_ms INTEGER NOT NULL);"
+    "CREATE TABLE playlists (id INTEGER PRIMARY KEY, kind INTEGER NOT NULL, smart INTEGER NOT NULL,"
+    " special_kind INTEGER NOT NULL, name TEXT NOT NULL);"
+    "CREATE TABLE playlist_items (playlist_id INTEGER NOT NULL REFERENCES playlists(id),"
+    " position INTEGER NOT NULL, track_id INTEGER NOT NULL REFERENCES tracks(id),"
+    " PRIMARY KEY (playlist_id, position)) WITHOUT ROWID;"
+    "INSERT INTO playlists (kind, smart, special_kind, name) VALUES (1, 0, 0, 'Library');"
+    "INSERT INTO meta (key, value) VALUES ('changes', 0), ('mirrored', 0);"
+    "PRAGMA user_version = 1;";
+
+[[noreturn]] void refuse(const QString& path, const QString& reason, bool busy = false) {
+  throw LibraryError(storeMessage(path, reason), busy);
+}
+
+// SQLite's own words for a failure, or the failure's when it did not come from SQLite.
+QString reasonOf(const LibraryError& error) {
+  const auto* sqlite = dynamic_cast<const SqliteError*>(&error);
+  return sqlite ? sqlite->reason() : QString::fromUtf8(error.what());
+}
+
+sqlite3* openDatabase(const QString& path, int flags) {
+  sqlite3* db = nullptr;
+  const int result = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
+  if (result == SQLITE_OK) return db;
+  const QString reason = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
+  sqlite3_close(db);
+  refuse(path, reason, result == SQLITE_BUSY || result == SQLITE_LOCKED);
+}
+
+}  // namespace
+
+void LocalStore::createStore(const QString& path) {
+  // Built under a name of its own and put in place whole, so that no one ever finds a store that
+  // is half made; a file that a dying creator leaves under the final name would be refused.
+  const QString building = path + QStringLiteral(".%1.new").arg(QCoreApplication::applicationPid());
+  // What a creator killed part way left behind; a creation takes a moment, so one an hour old is
+  // nobody's any more.
+  const QFileInfo store(path);
+  const QFileInfoList leftovers =
+      store.dir().entryInfoList({store.fileName() + QStringLiteral(".*.new")}, QDir::Files | QDir::Hidden);
+  for (const QFileInfo& leftover : leftovers) {
+    if (leftover.lastModified().secsTo(QDateTime::currentDateTime()) > 3600) QFile::remove(leftover.filePath());
   }
+  QFile::remove(building);
+  sqlite3* db = openDatabase(building, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  try {
+    SqliteTransaction transaction(db);
+    sqliteExecute(db, kSchema);
+    SqliteStatement id(db, "INSERT INTO meta (key, value) VALUES ('persistent_id', ?1)");
+    id.bind(1, static_cast<qint64>(QRandomGenerator::system()->generate64())).run();
+    transaction.commit();
+  } catch (const LibraryError& error) {
+    sqlite3_close(db);
+    QFile::remove(building);
+    refuse(path, reasonOf(error), error.busy());
+  }
+  sqlite3_close(db);
+  // Never over a store that another program made in the meantime: that one is used.
+  if (!QFile::rename(building, path)) {
+    QFile::remove(building);
+    if (!QFileInfo::exists(path)) refuse(path, QStringLiteral("it cannot be created in its folder"));
+  }
+}
+
+LocalStore::LocalStore(const QString& path) : path_(path) {
+  const QFileInfo file(path);
+  if (!file.exists()) {
+    createStore(path);
+  } else if (file.isFile() && file.size() == 0) {
+    // SQLite would take an empty file for a new database and build a fresh library in it.
+    refuse(path, QStringLiteral("the file is empty"));
+  }
+  db_ = openDatabase(path, SQLITE_OPEN_READWRITE);
   try {
     // A second program (the window and the command line) may hold the store for a moment.
     sqlite3_busy_timeout(db_, 5000);
     // The write-ahead log keeps the store whole when the process dies at any point; NORMAL
     // syncing gives up only the last changes on a power cut, never the store's integrity.
     sqliteExecute(db_, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON");
-    createSchema();
+    checkSchema();
     statements_ = std::make_unique<Statements>(db_);
   } catch (const LibraryError& error) {
-    const auto* sqlite = dynamic_cast<const SqliteError*>(&error);
-    const QString reason = sqlite ? sqlite->reason() : QString::fromUtf8(error.what());
     statements_.reset();
     sqlite3_close(db_);
     db_ = nullptr;
-    throw LibraryError(storeMessage(path, reason).toStdString());
+    refuse(path, reasonOf(error), error.busy());
   }
 }
 
 LocalStore::~LocalStore() {
+  // Scopes left open are undone before the connection goes.
+  while (!scopes_.empty()) scopes_.pop_back();
   statements_.reset();
   sqlite3_close(db_);
 }
 
-void LocalStore::createSchema() {
-  SqliteTransaction transaction(db_);
+void LocalStore::checkSchema() {
+  SqliteTransaction transaction(db_, SqliteTransaction::Read);
   SqliteStatement version(db_, "PRAGMA user_version");
   version.step();
   const qint64 schema = version.integer(0);
   version.reset();
-  if (schema > kSchemaVersion) {
-    throw LibraryError("it was written by a newer version of Songlift");
-  }
+  if (schema > kSchemaVersion) throw LibraryError("it was written by a newer version of Songlift");
   if (schema == 0) {
     SqliteStatement objects(db_, "SELECT COUNT(*) FROM sqlite_master");
     objects.step();
     if (objects.integer(0) != 0) throw LibraryError("it is a database of another program");
-    sqliteExecute(db_,
-                  "CREATE TABLE meta (key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
-                  "CREATE TABLE tracks (id INTEGER PRIMARY KEY, location TEXT NOT NULL UNIQUE, size INTEGER NOT NULL,"
-                  " name TEXT NOT NULL, artist TEXT NOT NULL, album TEXT NOT NULL, genre TEXT NOT NULL,"
-                  " composer TEXT NOT NULL, comment TEXT NOT NULL, track_number INTEGER NOT NULL,"
-                  " disc_number INTEGER NOT NULL, year INTEGER NOT NULL, total_time_ms INTEGER NOT NULL,"
-                  " bit_rate INTEGER NOT NULL, rating INTEGER NOT NULL, play_count INTEGER NOT NULL,"
-                  " played_date_ms INTEGER, date_added_ms INTEGER NOT NULL);"
-                  "CREATE TABLE playlists (id INTEGER PRIMARY KEY, kind INTEGER NOT NULL, smart INTEGER NOT NULL,"
-                  " special_kind INTEGER NOT NULL, name TEXT NOT NULL);"
-                  "CREATE TABLE playlist_items (playlist_id INTEGER NOT NULL REFERENCES playlists(id),"
-                  " position INTEGER NOT NULL, track_id INTEGER NOT NULL REFERENCES tracks(id),"
-                  " PRIMARY KEY (playlist_id, position)) WITHOUT ROWID;"
-                  "INSERT INTO playlists (kind, smart, special_kind, name) VALUES (1, 0, 0, 'Library');"
-                  "PRAGMA user_version = 1;");
-    SqliteStatement id(db_, "INSERT INTO meta (key, value) VALUES ('persistent_id', ?1)");
-    id.bind(1, static_cast<qint64>(QRandomGenerator::system()->generate64())).run();
+    throw LibraryError("it holds no library");
   }
-  sqliteExecute(db_, "INSERT OR IGNORE INTO meta (key, value) VALUES ('changes', 0), ('mirrored', 0)");
   SqliteStatement id(db_, "SELECT value FROM meta WHERE key = 'persistent_id'");
   if (!id.step()) throw LibraryError("it has no library identity");
   persistentId_ = static_cast<quint64>(id.integer(0));
@@ -138,7 +202,32 @@ void LocalStore::createSchema() {
   if (!library.step()) throw LibraryError("it has no library playlist");
   libraryPlaylist_ = library.integer(0);
   library.reset();
+  SqliteStatement counters(db_, "SELECT COUNT(*) FROM meta WHERE key IN ('changes', 'mirrored')");
+  counters.step();
+  const bool countersMissing = counters.integer(0) != 2;
+  counters.reset();
   transaction.commit();
+  if (countersMissing) {
+    SqliteTransaction add(db_);
+    sqliteExecute(db_, "INSERT OR IGNORE INTO meta (key, value) VALUES ('changes', 0), ('mirrored', 0)");
+    add.commit();
+  }
+}
+
+void LocalStore::beginChanges() {
+  // A failure inside the scope may have made SQLite undo the whole transaction around it; what
+  // follows must not pass for part of it.
+  if (!scopes_.empty() && sqlite3_get_autocommit(db_)) {
+    throw LibraryError("The library store undid the changes of this batch after a failure");
+  }
+  scopes_.push_back(std::make_unique<SqliteTransaction>(db_));
+}
+
+void LocalStore::endChanges(bool keep) {
+  if (scopes_.empty()) return;
+  std::unique_ptr<SqliteTransaction> scope = std::move(scopes_.back());
+  scopes_.pop_back();
+  if (keep) scope->commit();
 }
 
 qint64 LocalStore::metaValue(const char* key) {
@@ -335,4 +424,8 @@ bool LocalStore::setPlayCount(LibraryTrackId track, int count) {
 
 bool LocalStore::setPlayedDate(LibraryTrackId track, const QDateTime& when) {
   return setTrackValue(statements_->setPlayedDate, track, when.toMSecsSinceEpoch());
+}
+
+bool LocalStore::setDiscNumberIfNone(LibraryTrackId track, int discNumber) {
+  return setTrackValue(statements_->setDiscNumberIfNone, track, discNumber);
 }

@@ -1,7 +1,10 @@
 #pragma once
 // The local library's store: one SQLite file with the tracks, the playlists and their ordered
-// members. Every change is one transaction, so a process killed in the middle of a change leaves
-// the store as it was before it.
+// members. Every change is one transaction, and a change scope gathers several into one, so a
+// process killed in the middle of a change leaves the store as it was before it.
+//
+// Only a missing store is created, whole or not at all. A file that is there but cannot be read as
+// a store (empty, damaged, not a database, another program's) is refused and left as it is.
 
 #include <QDateTime>
 #include <QList>
@@ -10,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "itunes/musiclibrary.h"
 
@@ -43,7 +47,8 @@ struct StoredTrack {
 class LocalStore {
  public:
   // Opens the store at path, creating it when missing; throws LibraryError with a message that
-  // names the file when it cannot be opened or is not a library store.
+  // names the file and the reason when it cannot be opened or is not a library store (marked busy
+  // when another program holds it locked).
   explicit LocalStore(const QString& path);
   ~LocalStore();
   LocalStore(const LocalStore&) = delete;
@@ -83,9 +88,18 @@ class LocalStore {
   bool setRating(LibraryTrackId track, int rating);
   bool setPlayCount(LibraryTrackId track, int count);
   bool setPlayedDate(LibraryTrackId track, const QDateTime& when);
+  // Sets the disc number of a track that has none (0); one it has stays.
+  bool setDiscNumberIfNone(LibraryTrackId track, int discNumber);
+
+  // A change scope: the changes until the matching endChanges reach the store together (keep) or
+  // not at all. Scopes nest; only the outermost one's end writes to the file.
+  void beginChanges();
+  void endChanges(bool keep);
 
  private:
-  void createSchema();
+  // Builds a new store beside path and puts it in place unless another program was quicker.
+  static void createStore(const QString& path);
+  void checkSchema();
   bool setTrackValue(SqliteStatement& statement, LibraryTrackId track, qint64 value);
   qint64 metaValue(const char* key);
   void countChange();
@@ -98,4 +112,5 @@ class LocalStore {
   LibraryPlaylistId libraryPlaylist_ = 0;
   struct Statements;
   std::unique_ptr<Statements> statements_;
+  std::vector<std::unique_ptr<SqliteTransaction>> scopes_;
 };

@@ -12,7 +12,15 @@
 
 class LibraryError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit LibraryError(const std::string& what, bool busy = false) : std::runtime_error(what), busy_(busy) {}
+  explicit LibraryError(const char* what, bool busy = false) : std::runtime_error(what), busy_(busy) {}
+  explicit LibraryError(const QString& what, bool busy = false) : LibraryError(what.toStdString(), busy) {}
+  // True when the library is held by someone else for the moment, so that trying again may work;
+  // false when it is damaged, missing or unusable as it stands.
+  bool busy() const { return busy_; }
+
+ private:
+  bool busy_;
 };
 
 // Opaque handles; valid for the life of the library object that gave them.
@@ -50,6 +58,9 @@ struct LibraryTrack {
   // Playing time as the library shows it, "m:ss".
   QString time;
   int playedCount = 0;
+  int rating = 0;  // 0..100
+  // Invalid when the track was never played.
+  QDateTime playedDate;
   QString composer;
   int bitRate = 0;
 };
@@ -93,4 +104,45 @@ class MusicLibrary {
   virtual void setRating(LibraryTrackId track, int rating) = 0;
   virtual void setPlayedCount(LibraryTrackId track, int count) = 0;
   virtual void setPlayedDate(LibraryTrackId track, const QDateTime& when) = 0;
+  // The iPod's disc number, for a track whose file names none; a disc number of the file's own stays.
+  virtual void setDiscNumber(LibraryTrackId track, int discNumber) = 0;
+
+  // A change scope: what the library changes between beginChanges() and endChanges(true) reaches
+  // it whole, and nothing of it when the scope ends with endChanges(false) or the process dies
+  // first. Scopes nest; an inner scope's changes last only as long as the outer scope's do. A
+  // library without transactions makes every change at once and treats a scope as nothing.
+  virtual void beginChanges() {}
+  virtual void endChanges(bool keep) { (void)keep; }
+
+  // Writes out what this connection changed for other programs to read (the local library's
+  // mirror); throws LibraryError with the reason when it cannot. A library that others read
+  // directly has nothing to write.
+  virtual void saveChanges() {}
+};
+
+// A change scope on the stack: left without commit() (a failure, an exception) it undoes what was
+// changed inside it.
+class LibraryChangeScope {
+ public:
+  explicit LibraryChangeScope(MusicLibrary& library) : library_(library) { library_.beginChanges(); }
+  ~LibraryChangeScope() {
+    if (!open_) return;
+    try {
+      library_.endChanges(false);
+    } catch (const LibraryError&) {
+      // Undoing cannot fail in a way the caller could mend; the library drops the scope regardless.
+    }
+  }
+  LibraryChangeScope(const LibraryChangeScope&) = delete;
+  LibraryChangeScope& operator=(const LibraryChangeScope&) = delete;
+  // Keeps the scope's changes; throws LibraryError when the library cannot keep them, and they
+  // are then undone.
+  void commit() {
+    open_ = false;
+    library_.endChanges(true);
+  }
+
+ private:
+  MusicLibrary& library_;
+  bool open_ = true;
 };

@@ -2,20 +2,41 @@
 
 #include <sqlite3.h>
 
-SqliteError::SqliteError(const QString& what, const QString& reason)
-    : LibraryError(QStringLiteral("%1: %2").arg(what, reason).toStdString()), reason_(reason) {}
+namespace {
+
+std::function<void()>& statementHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+void statementRan() {
+  if (statementHook()) statementHook()();
+}
+
+}  // namespace
+
+SqliteError::SqliteError(const QString& what, const QString& reason, int code)
+    : LibraryError(QStringLiteral("%1: %2").arg(what, reason).toStdString(),
+                   (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED),
+      reason_(reason),
+      code_(code & 0xff) {}
 
 void throwSqliteError(sqlite3* db, const QString& what) {
-  throw SqliteError(what, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory"));
+  if (!db) throw SqliteError(what, QStringLiteral("out of memory"), SQLITE_NOMEM);
+  throw SqliteError(what, QString::fromUtf8(sqlite3_errmsg(db)), sqlite3_errcode(db));
 }
+
+void setSqliteStatementHook(std::function<void()> hook) { statementHook() = std::move(hook); }
 
 void sqliteExecute(sqlite3* db, const char* sql) {
   char* message = nullptr;
-  if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+  const int result = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+  if (result != SQLITE_OK) {
     const QString reason = QString::fromUtf8(message ? message : sqlite3_errmsg(db));
     sqlite3_free(message);
-    throw SqliteError(QStringLiteral("The library store refused a change"), reason);
+    throw SqliteError(QStringLiteral("The library store refused a change"), reason, result);
   }
+  statementRan();
 }
 
 SqliteStatement::SqliteStatement(sqlite3* db, const char* sql) : db_(db) {
@@ -52,12 +73,14 @@ SqliteStatement& SqliteStatement::bindNull(int index) {
 bool SqliteStatement::step() {
   stepped_ = true;
   const int result = sqlite3_step(statement_);
-  if (result == SQLITE_ROW) return true;
-  if (result == SQLITE_DONE) return false;
+  if (result == SQLITE_ROW || result == SQLITE_DONE) {
+    if (!sqlite3_stmt_readonly(statement_)) statementRan();
+    return result == SQLITE_ROW;
+  }
   // The message belongs to the statement's connection; fetch it before reset clears it.
   const QString reason = QString::fromUtf8(sqlite3_errmsg(db_));
   sqlite3_reset(statement_);
-  throw SqliteError(QStringLiteral("The library store failed"), reason);
+  throw SqliteError(QStringLiteral("The library store failed"), reason, result);
 }
 
 void SqliteStatement::run() {
@@ -81,15 +104,33 @@ QString SqliteStatement::text(int column) const {
 bool SqliteStatement::isNull(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
 
 SqliteTransaction::SqliteTransaction(sqlite3* db, Mode mode) : db_(db) {
-  // IMMEDIATE takes the write lock now, so a busy store fails here and not half-way through.
-  sqliteExecute(db, mode == Write ? "BEGIN IMMEDIATE" : "BEGIN DEFERRED");
+  if (sqlite3_get_autocommit(db)) {
+    // IMMEDIATE takes the write lock now, so a busy store fails here and not half-way through.
+    sqliteExecute(db, mode == Write ? "BEGIN IMMEDIATE" : "BEGIN DEFERRED");
+    return;
+  }
+  if (mode == Read) {
+    // The enclosing transaction already sees one state of the store.
+    open_ = false;
+    return;
+  }
+  static quint64 savepoints = 0;
+  savepoint_ = "songlift_" + QByteArray::number(++savepoints);
+  sqliteExecute(db, ("SAVEPOINT " + savepoint_).constData());
 }
 
 SqliteTransaction::~SqliteTransaction() {
-  if (open_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  if (!open_) return;
+  if (savepoint_.isEmpty()) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return;
+  }
+  const QByteArray undo = "ROLLBACK TO " + savepoint_ + "; RELEASE " + savepoint_;
+  sqlite3_exec(db_, undo.constData(), nullptr, nullptr, nullptr);
 }
 
 void SqliteTransaction::commit() {
-  sqliteExecute(db_, "COMMIT");
+  if (!open_) return;
+  sqliteExecute(db_, savepoint_.isEmpty() ? "COMMIT" : ("RELEASE " + savepoint_).constData());
   open_ = false;
 }

@@ -5,5 +5,6 @@
 #include <QString>
 
 // Writes bytes beside path and renames them into place. Returns false, with the old file
-// untouched, when any step fails — a full disk included.
-bool replaceFileAtomically(const QString& path, const QByteArray& bytes);
+// untouched, when any step fails — a full disk included; reason, when given, then receives the
+// system's words for it.
+bool replaceFileAtomically(const QString& path, const QByteArray& bytes, QString* reason = nullptr);

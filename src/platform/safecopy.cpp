@@ -1,51 +1,21 @@
 #include "platform/safecopy.h"
 
+#include "platform/temporaryfile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QtGlobal>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
+#include "platform/filedescriptor.h"
+
 namespace {
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  void reset(int fd) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-  // Closes now, so that a late write error (network file systems report them here) is seen.
-  int close() {
-    const int result = ::close(fd_);
-    fd_ = -1;
-    return result == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
-
-// The hidden file the bytes are written to; removed on every way out unless kept.
-struct TemporaryFile {
-  QByteArray path;
-  Descriptor fd;
-  ~TemporaryFile() {
-    fd.reset(-1);
-    if (!path.isEmpty()) ::unlink(path.constData());
-  }
-  void keep() { path.clear(); }
-};
 
 SafeCopyResult failed(int error) { return {SafeCopyStatus::Failed, error}; }
 SafeCopyResult ended(SafeCopyStatus status) { return {status, 0}; }
@@ -55,23 +25,6 @@ QByteArray folderOf(const QByteArray& path) {
   if (slash < 0) return ".";
   if (slash == 0) return "/";
   return path.left(slash);
-}
-
-// A name of its own, not derived from the target's, so that a long target name cannot make it too
-// long; the creation refuses an existing file, so no one else's file is ever opened.
-int createTemporary(const QByteArray& folder, TemporaryFile& temporary) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const QByteArray path =
-        folder + "/.songlift-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".part";
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      temporary.path = path;
-      temporary.fd.reset(fd);
-      return 0;
-    }
-    if (errno != EEXIST) return errno;
-  }
-  return EEXIST;
 }
 
 int writeAll(int fd, const char* data, qint64 size) {
@@ -112,38 +65,25 @@ bool kernelCopyUnavailable(int error) {
   return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == EBADF;
 }
 
-bool refusesNoReplaceRename(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
-
-void syncFolder(const QByteArray& folder) {
-  // The new name is durable only once the folder is; a folder that cannot be synced still holds it.
-  Descriptor dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() >= 0) ::fsync(dir.get());
-}
-
-// Gives the finished, closed temporary file the target name unless something already has it.
-SafeCopyResult moveIntoPlace(TemporaryFile& temporary, const QByteArray& folder, const QByteArray& targetPath) {
-  if (::renameat2(AT_FDCWD, temporary.path.constData(), AT_FDCWD, targetPath.constData(), RENAME_NOREPLACE) != 0) {
-    int error = errno;
-    if (refusesNoReplaceRename(error)) error = safecopy_detail::linkIntoPlace(temporary.path, targetPath);
-    if (error == EEXIST) return ended(SafeCopyStatus::TargetExists);
-    if (error != 0) return failed(error);
-  }
-  temporary.keep();
-  syncFolder(folder);
+// Gives the finished temporary file the target name unless something already has it.
+SafeCopyResult moveIntoPlace(TemporaryFile& temporary, const QByteArray& targetPath) {
+  const int error = temporary.publish(targetPath);
+  if (error == EEXIST) return ended(SafeCopyStatus::TargetExists);
+  if (error != 0) return failed(error);
   return ended(SafeCopyStatus::Copied);
 }
 
 }  // namespace
 
-QString SafeCopyResult::reason() const { return status == SafeCopyStatus::Failed ? qt_error_string(error) : QString(); }
+QString systemReason(int error) { return qt_error_string(error); }
 
-namespace safecopy_detail {
-int linkIntoPlace(const QByteArray& temporary, const QByteArray& target) {
-  if (::link(temporary.constData(), target.constData()) != 0) return errno;
-  ::unlink(temporary.constData());
-  return 0;
+QString SafeCopyResult::reason() const { return status == SafeCopyStatus::Failed ? systemReason(error) : QString(); }
+
+int createFolderPath(const QString& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(folder).toStdString()), error);
+  return error ? error.value() : 0;
 }
-}  // namespace safecopy_detail
 
 SafeCopyResult copyFileSafely(const QString& source, const QString& target, const SafeCopyProgress& progress,
                               qint64 chunkBytes) {
@@ -152,17 +92,16 @@ SafeCopyResult copyFileSafely(const QString& source, const QString& target, cons
   struct stat existing;
   if (::lstat(targetPath.constData(), &existing) == 0) return ended(SafeCopyStatus::TargetExists);
 
-  Descriptor in(::open(sourcePath.constData(), O_RDONLY | O_CLOEXEC));
+  FileDescriptor in(::open(sourcePath.constData(), O_RDONLY | O_CLOEXEC));
   if (in.get() < 0) return failed(errno);
   struct stat sourceInfo;
   if (::fstat(in.get(), &sourceInfo) != 0) return failed(errno);
   if (S_ISDIR(sourceInfo.st_mode)) return failed(EISDIR);
   ::posix_fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
-  const QByteArray folder = folderOf(targetPath);
   TemporaryFile temporary;
-  if (const int error = createTemporary(folder, temporary)) return failed(error);
-  if (const int error = reserve(temporary.fd.get(), sourceInfo.st_size)) return failed(error);
+  if (const int error = temporary.create(folderOf(targetPath))) return failed(error);
+  if (const int error = reserve(temporary.fd(), sourceInfo.st_size)) return failed(error);
 
   const qint64 chunk = qMax<qint64>(chunkBytes, 4096);
   std::vector<char> buffer;
@@ -174,7 +113,7 @@ SafeCopyResult copyFileSafely(const QString& source, const QString& target, cons
   for (;;) {
     ssize_t got = 0;
     if (inKernel) {
-      got = ::copy_file_range(in.get(), nullptr, temporary.fd.get(), nullptr, static_cast<size_t>(chunk), 0);
+      got = ::copy_file_range(in.get(), nullptr, temporary.fd(), nullptr, static_cast<size_t>(chunk), 0);
       if (got < 0 && done == 0 && kernelCopyUnavailable(errno)) {
         inKernel = false;
         continue;
@@ -183,14 +122,14 @@ SafeCopyResult copyFileSafely(const QString& source, const QString& target, cons
       if (buffer.empty()) buffer.resize(static_cast<size_t>(chunk));
       got = ::read(in.get(), buffer.data(), buffer.size());
       if (got > 0)
-        if (const int error = writeAll(temporary.fd.get(), buffer.data(), got)) return failed(error);
+        if (const int error = writeAll(temporary.fd(), buffer.data(), got)) return failed(error);
     }
     if (got < 0) {
       if (errno == EINTR) continue;
       return failed(errno);
     }
     if (got == 0) break;
-    startWriteBack(temporary.fd.get(), done, got, previous);
+    startWriteBack(temporary.fd(), done, got, previous);
     previous = got;
     done += got;
     if (progress && !progress(done)) return ended(SafeCopyStatus::Cancelled);
@@ -198,11 +137,9 @@ SafeCopyResult copyFileSafely(const QString& source, const QString& target, cons
   if (done != sourceInfo.st_size) return ended(SafeCopyStatus::SourceChanged);
 
   const struct timespec times[2] = {sourceInfo.st_atim, sourceInfo.st_mtim};
-  if (::futimens(temporary.fd.get(), times) != 0) return failed(errno);
-  if (::fsync(temporary.fd.get()) != 0) return failed(errno);
-  if (const int error = temporary.fd.close()) return failed(error);
-
-  return moveIntoPlace(temporary, folder, targetPath);
+  if (::futimens(temporary.fd(), times) != 0) return failed(errno);
+  if (::fsync(temporary.fd()) != 0) return failed(errno);
+  return moveIntoPlace(temporary, targetPath);
 }
 
 SafeCopyResult writeNewFileSafely(const QString& target, const QByteArray& bytes) {
@@ -210,11 +147,9 @@ SafeCopyResult writeNewFileSafely(const QString& target, const QByteArray& bytes
   struct stat existing;
   if (::lstat(targetPath.constData(), &existing) == 0) return ended(SafeCopyStatus::TargetExists);
 
-  const QByteArray folder = folderOf(targetPath);
   TemporaryFile temporary;
-  if (const int error = createTemporary(folder, temporary)) return failed(error);
-  if (const int error = writeAll(temporary.fd.get(), bytes.constData(), bytes.size())) return failed(error);
-  if (::fsync(temporary.fd.get()) != 0) return failed(errno);
-  if (const int error = temporary.fd.close()) return failed(error);
-  return moveIntoPlace(temporary, folder, targetPath);
+  if (const int error = temporary.create(folderOf(targetPath))) return failed(error);
+  if (const int error = writeAll(temporary.fd(), bytes.constData(), bytes.size())) return failed(error);
+  if (::fsync(temporary.fd()) != 0) return failed(errno);
+  return moveIntoPlace(temporary, targetPath);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Copying one file (or writing a new one) so that nothing is ever overwritten and no half-written
-// file ever carries a final name: the bytes go to a hidden temporary file in the target's folder,
-// are flushed to the disk, take over the source's last-write time (for a copy) and are then moved
-// to the target name only if no file exists there.
+// file ever carries a final name: the bytes go to a temporary file in the target's folder (one
+// without a name where the file system allows it, see TemporaryFile), are flushed to the disk, take
+// over the source's last-write time (for a copy) and then get the target name only if nothing has
+// it.
 
 #include <QString>
 #include <functional>
@@ -41,9 +42,9 @@ SafeCopyResult copyFileSafely(const QString& source, const QString& target, cons
 // written; TargetExists when a file (or link) has the name, which is left as it was.
 SafeCopyResult writeNewFileSafely(const QString& target, const QByteArray& bytes);
 
-namespace safecopy_detail {
-// Gives the finished temporary file the target name by a hard link, for file systems that refuse
-// an atomic rename that does not replace. Returns 0 or the errno (EEXIST when the target is
-// taken); the temporary name is removed only on success.
-int linkIntoPlace(const QByteArray& temporary, const QByteArray& target);
-}  // namespace safecopy_detail
+// Creates folder and every missing parent. Returns 0 (also when it exists already) or the errno of
+// the step that failed (EROFS, ENOSPC, ENAMETOOLONG, ENOTDIR when a file is in the way, ...).
+int createFolderPath(const QString& folder);
+
+// The system's own wording of an errno, in the user's language.
+QString systemReason(int error);

@@ -14,6 +14,7 @@
 #include "core/songliftstate.h"
 #include "ipod/ipodscan.h"
 #include "platform/atomicfile.h"
+#include "platform/nolinkfiles.h"
 #include "platform/prompter.h"
 #include "platform/volumelister.h"
 #include "support/dirlisting.h"
@@ -61,13 +62,18 @@ void ErrorReport::appendWillBeCreated() {
 }
 
 void ErrorReport::ElPopupButton_SendErrorReportClick() {
-  // A second press while the first report is on its way has nothing to add.
-  if (building_) return;
+  // While a report is on its way the button cancels it.
+  if (building_) {
+    cancel();
+    return;
+  }
   const Catalogue& c = catalogue_;
   appendWillBeCreated();
   view_.showLogPage();
   if (!state_.iPodSelected() && !EnsureiPodForReport()) return;
   const QString archive = BuildErrorReport();
+  // The user stopped it; the log says so, and there is nothing to mail.
+  if (archive.isEmpty() && cancelRequested_) return;
   if (archive.isEmpty()) {
     prompter_.showMessage(c.text(Msg::ReportFailed), c.text(Msg::ProgramName), MessageIcon::Error);
     return;
@@ -105,6 +111,8 @@ void ErrorReport::ReportAttachFiles(QStringList& files) {
 QString ErrorReport::BuildErrorReport() {
   if (building_) return {};
   building_ = true;
+  cancelRequested_ = false;
+  view_.setReportRunning(true);
   const Catalogue& c = catalogue_;
   log_.AppendLog(kLineBreak + c.format(Msg::LogStartCreatingReport, {dateTimeText(QDateTime::currentDateTime())}));
   view_.setBusyCursor(true);
@@ -118,86 +126,153 @@ QString ErrorReport::BuildErrorReport() {
   for (const QString& path : {archivePath, sysInfoPath, listingPath}) {
     if (QFileInfo::exists(path)) QFile::remove(path);
   }
+  sincePump_.start();
   view_.pumpMessages();
 
-  if (!writeSystemInformation(info_, sysInfoPath)) log_.AppendLog(c.text(Msg::ReportNoSystemData));
-  view_.pumpMessages();
-
-  {
-    QStringList lines;
-    const bool listed =
-        state_.iPodSelected() && ListFilesToLines(withSlash(state_.iPodDrive), kAllFiles, true, lines, true);
-    if (!listed || !replaceFileAtomically(listingPath, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8())) {
-      log_.AppendLog(c.text(Msg::ReportNoFileData));
-    }
-  }
-
-  QString result;
-  {
-    ReportArchive archive(archivePath);
-    if (archive.open()) {
-      for (const QString& path : {sysInfoPath, listingPath, info_.settingsFile}) addWithoutFolder(archive, path);
-      view_.pumpMessages();
-
-      for (const char* name : kiTunesFiles) addWithFullPath(archive, places_.iTunesFolder + QLatin1String(name));
-      const QString iPod = withSlash(state_.iPodDrive);
-      if (state_.iPodSelected() && QFileInfo(iPod + kiPodDeviceFolder).isDir()) {
-        addFilesOf(archive, iPod + kiPodDeviceFolder);
-      } else {
-        log_.AppendLog(c.text(Msg::ReportNoDeviceFolder));
-      }
-      view_.pumpMessages();
-      if (state_.iPodSelected() && QFileInfo(iPod + kiPodiTunesFolder).isDir()) {
-        addFilesOf(archive, iPod + kiPodiTunesFolder);
-      } else {
-        log_.AppendLog(c.text(Msg::ReportNoiTunesFolder));
-      }
-
-      if (QFileInfo(log_.filePath()).isFile()) addWithoutFolder(archive, log_.filePath());
-      view_.pumpMessages();
-
-      if (archive.finish()) result = archive.path();
-    }
-  }
+  const QString result = buildArchive(archivePath, sysInfoPath, listingPath);
+  if (cancelRequested_) log_.AppendLog(c.text(Msg::ReportCancelled));
 
   view_.setBusyCursor(false);
   for (const QString& path : {sysInfoPath, listingPath}) {
     if (QFileInfo::exists(path)) QFile::remove(path);
   }
   building_ = false;
-  return result;
+  view_.setReportRunning(false);
+  return cancelRequested_ ? QString() : result;
+}
+
+bool ErrorReport::keepGoing() {
+  // The window repaints and sees the cancel button a few times a second, however long one file takes.
+  constexpr qint64 kPumpIntervalMs = 50;
+  if (sincePump_.elapsed() >= kPumpIntervalMs) {
+    view_.pumpMessages();
+    sincePump_.start();
+  }
+  return !cancelRequested_;
+}
+
+QString ErrorReport::buildArchive(const QString& archivePath, const QString& sysInfoPath, const QString& listingPath) {
+  const Catalogue& c = catalogue_;
+  if (!writeSystemInformation(info_, sysInfoPath)) log_.AppendLog(c.text(Msg::ReportNoSystemData));
+  view_.pumpMessages();
+  if (!keepGoing()) return {};
+
+  writeListing(listingPath);
+  if (!keepGoing()) return {};
+
+  ReportArchive archive(archivePath);
+  archive.setKeepGoing([this] { return keepGoing(); });
+  if (!archive.open()) return {};
+  for (const QString& path : {sysInfoPath, listingPath, info_.settingsFile}) addWithoutFolder(archive, path);
+  view_.pumpMessages();
+
+  for (const char* name : kiTunesFiles) addWithFullPath(archive, places_.iTunesFolder + QLatin1String(name));
+  if (!state_.iPodSelected() || !addiPodFolder(archive, kiPodDeviceFolder))
+    log_.AppendLog(c.text(Msg::ReportNoDeviceFolder));
+  view_.pumpMessages();
+  if (!state_.iPodSelected() || !addiPodFolder(archive, kiPodiTunesFolder))
+    log_.AppendLog(c.text(Msg::ReportNoiTunesFolder));
+
+  if (QFileInfo(log_.filePath()).isFile()) addWithoutFolder(archive, log_.filePath());
+  view_.pumpMessages();
+  if (!keepGoing()) return {};
+  return archive.finish() ? archive.path() : QString();
+}
+
+void ErrorReport::writeListing(const QString& listingPath) {
+  QStringList lines;
+  const bool complete = state_.iPodSelected() && ListFilesToLines(withSlash(state_.iPodDrive), kAllFiles, true, lines,
+                                                                  true, [this] { return keepGoing(); });
+  if (cancelRequested_) return;
+  // A folder that could not be read is named in the listing; the rest is still worth sending.
+  const bool saved = !lines.isEmpty() &&
+                     replaceFileAtomically(listingPath, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+  if (!complete || !saved) log_.AppendLog(catalogue_.text(Msg::ReportNoFileData));
+}
+
+void ErrorReport::leftOut(Msg text, const QString& path) {
+  if (text == Msg::ReportLeftOutTooLarge) {
+    log_.AppendLog(catalogue_.format(
+        text, {QDir::toNativeSeparators(path), QString::number(ReportArchive::kLargestEntryBytes / (1024 * 1024))}));
+  } else {
+    log_.AppendLog(catalogue_.format(text, {QDir::toNativeSeparators(path)}));
+  }
+}
+
+bool ErrorReport::noteOutcome(ReportArchive::AddOutcome outcome, const QString& path) {
+  switch (outcome) {
+    case ReportArchive::AddOutcome::Added:
+      break;
+    case ReportArchive::AddOutcome::Unreadable:
+      log_.AppendLog(catalogue_.format(Msg::ReportFileUnreadable, {QDir::toNativeSeparators(path)}));
+      break;
+    case ReportArchive::AddOutcome::TooLarge:
+      leftOut(Msg::ReportLeftOutTooLarge, path);
+      break;
+    case ReportArchive::AddOutcome::Cancelled:
+      return false;
+  }
+  return true;
 }
 
 void ErrorReport::addWithoutFolder(ReportArchive& archive, const QString& path) {
+  if (cancelRequested_) return;
   const QFileInfo file(path);
   if (!file.isFile()) {
     log_.AppendLog(catalogue_.format(Msg::ReportFileNotFound, {QDir::toNativeSeparators(path)}));
     return;
   }
-  if (!archive.addFile(path, file.fileName())) {
-    log_.AppendLog(catalogue_.format(Msg::ReportFileUnreadable, {QDir::toNativeSeparators(path)}));
-  }
+  noteOutcome(archive.addFile(path, file.fileName()), path);
 }
 
 void ErrorReport::addWithFullPath(ReportArchive& archive, const QString& path) {
+  if (cancelRequested_) return;
   if (!QFileInfo(path).isFile()) {
     log_.AppendLog(catalogue_.text(Msg::ReportNotFound) + QDir::toNativeSeparators(path));
     return;
   }
-  if (!archive.addFile(path, ReportArchive::fullPathEntryName(QFileInfo(path).absoluteFilePath()))) {
-    log_.AppendLog(catalogue_.format(Msg::ReportFileUnreadable, {QDir::toNativeSeparators(path)}));
-  }
+  noteOutcome(archive.addFile(path, ReportArchive::fullPathEntryName(QFileInfo(path).absoluteFilePath())), path);
 }
 
-void ErrorReport::addFilesOf(ReportArchive& archive, const QString& folder) {
-  const QFileInfoList files =
-      QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-  for (const QFileInfo& file : files) {
-    // A link on the iPod may point anywhere on this computer; what goes to the maker comes from
-    // the iPod itself.
-    if (file.isSymLink() || !file.isFile()) continue;
-    if (!archive.addFile(file.absoluteFilePath(), ReportArchive::fullPathEntryName(file.absoluteFilePath()))) {
-      log_.AppendLog(catalogue_.format(Msg::ReportFileUnreadable, {QDir::toNativeSeparators(file.absoluteFilePath())}));
-    }
+bool ErrorReport::addiPodFolder(ReportArchive& archive, const QString& relative) {
+  const QString root = withSlash(QFileInfo(state_.iPodDrive).absoluteFilePath());
+  QList<NoLinkEntry> entries;
+  QString link;
+  // A link on the iPod may point anywhere on this computer; what goes to the maker comes from the
+  // iPod itself. The folders are walked and the files opened without following any link, so a
+  // folder swapped for a link meanwhile is refused as well.
+  switch (listFolderBelow(root, relative, entries, &link)) {
+    case NoLinkStatus::Ok:
+      break;
+    case NoLinkStatus::Link:
+      leftOut(Msg::ReportLeftOutLink, root + link);
+      return true;
+    case NoLinkStatus::Unreadable:
+      log_.AppendLog(catalogue_.format(Msg::ReportFileUnreadable, {QDir::toNativeSeparators(root + relative)}));
+      return true;
+    case NoLinkStatus::Missing:
+    case NoLinkStatus::NotFolder:
+    case NoLinkStatus::NotPlainFile:
+      return false;
   }
+  for (const NoLinkEntry& entry : entries) {
+    if (cancelRequested_) break;
+    const QString inside = relative + QLatin1Char('/') + entry.name;
+    const QString path = root + inside;
+    switch (entry.kind) {
+      case NoLinkEntry::Kind::Folder:
+        continue;
+      case NoLinkEntry::Kind::Link:
+        leftOut(Msg::ReportLeftOutLink, path);
+        continue;
+      case NoLinkEntry::Kind::Other:
+        leftOut(Msg::ReportLeftOutNotPlainFile, path);
+        continue;
+      case NoLinkEntry::Kind::File:
+        break;
+    }
+    const ReportArchive::FileOpener opener = [root, inside] { return openFileBelow(root, inside).fd; };
+    if (!noteOutcome(archive.addOpened(opener, ReportArchive::fullPathEntryName(path)), path)) break;
+  }
+  return true;
 }

@@ -3,11 +3,19 @@
 // every file on the iPod, the settings and the log, iTunes' library files and the iPod's database
 // and device folders, handed to the user's e-mail program as the attachment of a ready-made
 // e-mail. Made on request ("Send Error Report") and for every crash report.
+//
+// The iPod may be hostile: nothing that is a symbolic link, or lies behind one below the iPod's
+// root, goes into the archive, and no file larger than the archive takes. The log, which is packed
+// last, names what was left out and why. The window keeps its messages flowing while the report is
+// built, and a second press of the button cancels it.
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 
+#include "core/catalogue.h"
 #include "support/mailhandover.h"
+#include "support/reportarchive.h"
 
 class Catalogue;
 class Log;
@@ -26,6 +34,8 @@ class ErrorReportView {
   virtual void setBusyCursor(bool busy) { (void)busy; }
   // Processes pending window messages.
   virtual void pumpMessages() {}
+  // A report is being built (the button now cancels it), or no longer.
+  virtual void setReportRunning(bool running) { (void)running; }
 };
 
 // The folders the report reads from and writes to.
@@ -47,10 +57,14 @@ class ErrorReport {
   ErrorReport(const AppInfo& info, SongliftState& state, const Catalogue& catalogue, Log& log, Prompter& prompter,
               const VolumeLister& volumes, ErrorReportPlaces places, MailDraft mail, ErrorReportView& view);
 
-  // "Send Error Report": builds the report and hands it to the e-mail program.
+  // "Send Error Report": builds the report and hands it to the e-mail program; while a report is
+  // being built, cancels it.
   void ElPopupButton_SendErrorReportClick();
-  // Builds the archive; returns its full path, or an empty string when it could not be made or
-  // another report is being built.
+  // Stops the report being built; it then leaves no archive.
+  void cancel() { cancelRequested_ = building_; }
+  bool isBuilding() const { return building_; }
+  // Builds the archive; returns its full path, or an empty string when it could not be made, was
+  // cancelled or another report is being built.
   QString BuildErrorReport();
   // Makes sure an iPod is known: scans and takes the first iPod found, or warns. Returns success.
   bool EnsureiPodForReport();
@@ -62,9 +76,18 @@ class ErrorReport {
 
  private:
   void appendWillBeCreated();
-  void addWithoutFolder(class ReportArchive& archive, const QString& path);
+  QString buildArchive(const QString& archivePath, const QString& sysInfoPath, const QString& listingPath);
+  void writeListing(const QString& listingPath);
+  void addWithoutFolder(ReportArchive& archive, const QString& path);
   void addWithFullPath(ReportArchive& archive, const QString& path);
-  void addFilesOf(ReportArchive& archive, const QString& folder);
+  // The files (not the sub-folders) of the iPod's folder relative, never through a link; false
+  // when there is no such folder.
+  bool addiPodFolder(ReportArchive& archive, const QString& relative);
+  // Logs why a file was not packed; false when the report was cancelled.
+  bool noteOutcome(ReportArchive::AddOutcome outcome, const QString& path);
+  void leftOut(Msg text, const QString& path);
+  // Processes window messages now and then (by time, not by file); false once cancelled.
+  bool keepGoing();
 
   const AppInfo& info_;
   SongliftState& state_;
@@ -78,4 +101,7 @@ class ErrorReport {
   // A report is being built: the window messages it processes may bring a second request, which
   // must not delete the archive under the first.
   bool building_ = false;
+  // Set by a cancel during a build; stays set after it, telling that the last build was cancelled.
+  bool cancelRequested_ = false;
+  QElapsedTimer sincePump_;
 };

@@ -1,11 +1,15 @@
 #include "support/onlineupdate.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
 
 #include "core/appinfo.h"
 #include "core/catalogue.h"
@@ -18,7 +22,8 @@ const QByteArray kUserAgent("TWebUpdate");
 const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
 constexpr qint64 kMaxControlFileBytes = 1 << 20;
 constexpr qint64 kMaxSignatureBytes = 1 << 10;
-constexpr int kTransferTimeoutMs = 30000;
+// How much of a transfer is read at a time, and the most the reply holds unread.
+constexpr qint64 kReadBufferBytes = 256 * 1024;
 
 // "4.3.0.0" is shown as "4.3", as the program shows its own version.
 QString versionForDisplay(const QVersionNumber& version) {
@@ -63,13 +68,23 @@ OnlineUpdate::~OnlineUpdate() {
   }
 }
 
-void OnlineUpdate::get(const QUrl& url, qint64 maxBytes, Done done) {
+void OnlineUpdate::get(const QUrl& url, qint64 maxBytes, qint64 deadlineMs, QFile* sink, Done done) {
   QNetworkRequest request(url);
   request.setHeader(QNetworkRequest::UserAgentHeader, kUserAgent);
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-  request.setTransferTimeout(kTransferTimeoutMs);
+  request.setTransferTimeout(limits_.silenceMs);
   QNetworkReply* reply = network_.get(request);
+  current_ = reply;
+  // What is not read yet waits in the reply; read as it comes, it never gathers there.
+  reply->setReadBufferSize(kReadBufferBytes);
   auto refusal = std::make_shared<Refusal>();
+  auto body = std::make_shared<QByteArray>();
+  auto received = std::make_shared<qint64>(0);
+  const auto refuse = [reply](bool& reason) {
+    if (reason) return;
+    reason = true;
+    reply->abort();
+  };
   connect(reply, &QNetworkReply::redirected, this, [this, reply, url, refusal](const QUrl& target) {
     if (isAllowedRedirect(url, target)) {
       emit reply->redirectAllowed();
@@ -79,41 +94,90 @@ void OnlineUpdate::get(const QUrl& url, qint64 maxBytes, Done done) {
     reply->abort();
   });
   // The control file says how big each file is; a server sending more is cut off at once.
-  connect(reply, &QNetworkReply::downloadProgress, this, [reply, maxBytes, refusal](qint64 received, qint64) {
-    if (received > maxBytes && !refusal->tooLarge) {
-      refusal->tooLarge = true;
-      reply->abort();
+  const auto drain = [reply, maxBytes, sink, refusal, body, received, refuse] {
+    while (reply->bytesAvailable() > 0 && !refusal->tooLarge && !refusal->writeFailed) {
+      const QByteArray chunk = reply->read(kReadBufferBytes);
+      *received += chunk.size();
+      if (*received > maxBytes) return refuse(refusal->tooLarge);
+      if (!sink) {
+        *body += chunk;
+      } else if (sink->write(chunk) != chunk.size()) {
+        return refuse(refusal->writeFailed);
+      }
     }
+  };
+  connect(reply, &QIODevice::readyRead, this, drain);
+  // Silence is the reply's own transfer timeout; a trickle is caught here by the clock.
+  auto* watch = new QTimer(reply);
+  auto clock = std::make_shared<QElapsedTimer>();
+  clock->start();
+  connect(watch, &QTimer::timeout, this, [this, clock, deadlineMs, received, refusal, refuse] {
+    const qint64 elapsed = clock->elapsed();
+    const bool pastDeadline = elapsed > deadlineMs;
+    const bool tooSlow = elapsed > limits_.rateGraceMs && *received * 1000 / elapsed < limits_.minimumBytesPerSecond;
+    if (pastDeadline || tooSlow) refuse(refusal->timedOut);
   });
-  connect(reply, &QNetworkReply::finished, this, [reply, refusal, done = std::move(done)] {
+  watch->start(std::clamp<qint64>(limits_.rateGraceMs / 4, 10, 1000));
+  connect(reply, &QNetworkReply::finished, this, [this, reply, watch, refusal, body, drain, done = std::move(done)] {
+    watch->stop();
+    drain();
     reply->deleteLater();
-    done(reply, reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray(), *refusal);
+    if (current_ == reply) current_ = nullptr;
+    if (cancelRequested_) refusal->cancelled = true;
+    // The reply's own transfer timeout ends it as cancelled; this side cancelled nothing then.
+    const QNetworkReply::NetworkError error = reply->error();
+    if (!refusal->cancelled && !refusal->tooLarge && !refusal->writeFailed && refusal->redirect.isEmpty() &&
+        (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError))
+      refusal->timedOut = true;
+    done(reply, error == QNetworkReply::NoError ? *body : QByteArray(), *refusal);
   });
+}
+
+void OnlineUpdate::cancel() {
+  if (!isRunning()) return;
+  cancelRequested_ = true;
+  if (current_) current_->abort();
+}
+
+// The reason a transfer failed, when this side cut it off; empty when the server's error stands.
+QString OnlineUpdate::refusalText(const Refusal& refusal, const QString& timedOutText) const {
+  if (refusal.cancelled) return catalogue_.text(Msg::UpdateCancelled);
+  if (!refusal.redirect.isEmpty()) return refusal.redirect;
+  if (refusal.timedOut) return timedOutText;
+  return {};
 }
 
 void OnlineUpdate::fail(const QString& reason) {
   state_ = State::Failed;
   message_ = reason + QStringLiteral("\r\n\r\n") + catalogue_.text(Msg::UpdateNothingChanged);
   workFolder_.reset();
+  cancelRequested_ = false;
   emit finished();
 }
 
 void OnlineUpdate::check() {
   state_ = State::Checking;
+  cancelRequested_ = false;
   message_ = catalogue_.text(Msg::UpdateChecking);
   offered_ = {};
   emit progress(0, 0, message_);
-  get(controlFileUrl_, kMaxControlFileBytes,
-      [this](QNetworkReply* reply, const QByteArray& body, const Refusal& refusal) {
-        if (!refusal.redirect.isEmpty()) return fail(refusal.redirect);
+  auto clock = std::make_shared<QElapsedTimer>();
+  clock->start();
+  const QString timedOut = catalogue_.text(Msg::UpdateCheckTimedOut);
+  get(controlFileUrl_, kMaxControlFileBytes, limits_.checkDeadlineMs, nullptr,
+      [this, clock, timedOut](QNetworkReply* reply, const QByteArray& body, const Refusal& refusal) {
+        if (const QString refused = refusalText(refusal, timedOut); !refused.isEmpty()) return fail(refused);
         if (refusal.tooLarge) return fail(catalogue_.text(Msg::UpdateControlFileDamaged));
         if (reply->error() != QNetworkReply::NoError)
           return fail(catalogue_.format(Msg::UpdateServerUnreachable, {reply->errorString()}));
         QUrl signatureUrl = controlFileUrl_;
         signatureUrl.setPath(controlFileUrl_.path() + kSignatureSuffix);
-        get(signatureUrl, kMaxSignatureBytes,
-            [this, body](QNetworkReply* signatureReply, const QByteArray& signature, const Refusal& signatureRefusal) {
-              if (!signatureRefusal.redirect.isEmpty()) return fail(signatureRefusal.redirect);
+        // The signature shares the check's deadline with the control file.
+        get(signatureUrl, kMaxSignatureBytes, std::max<qint64>(0, limits_.checkDeadlineMs - clock->elapsed()), nullptr,
+            [this, body, timedOut](QNetworkReply* signatureReply, const QByteArray& signature,
+                                   const Refusal& signatureRefusal) {
+              if (const QString refused = refusalText(signatureRefusal, timedOut); !refused.isEmpty())
+                return fail(refused);
               if (signatureRefusal.tooLarge) return fail(catalogue_.text(Msg::UpdateBadSignature));
               onControlFile(body, signatureReply, signature);
             });
@@ -158,6 +222,7 @@ void OnlineUpdate::onControlFile(const QByteArray& controlBytes, QNetworkReply* 
 void OnlineUpdate::install() {
   if (state_ != State::Available) return;
   state_ = State::Installing;
+  cancelRequested_ = false;
   workFolder_ = std::make_unique<QTemporaryDir>();
   if (!workFolder_->isValid() || !QDir(workFolder_->path()).mkpath(QStringLiteral("download")))
     return fail(catalogue_.text(Msg::UpdateNoTemporaryFolder));
@@ -166,6 +231,7 @@ void OnlineUpdate::install() {
 }
 
 void OnlineUpdate::downloadNext(qsizetype index) {
+  if (cancelRequested_) return fail(catalogue_.text(Msg::UpdateCancelled));
   if (index == offered_.files.size()) return finishInstall();
   const UpdateFile& file = offered_.files.at(index);
   message_ = catalogue_.format(Msg::UpdateDownloading, {file.path});
@@ -173,31 +239,43 @@ void OnlineUpdate::downloadNext(qsizetype index) {
   // The files of a version lie in a folder named after it, beside the control file.
   const QUrl url =
       controlFileUrl_.resolved(QUrl(offered_.version.toString() + QLatin1Char('/') + encodedPath(file.path)));
-  get(url, file.size, [this, index](QNetworkReply* reply, const QByteArray& body, const Refusal& refusal) {
-    const UpdateFile& file = offered_.files.at(index);
-    if (!refusal.redirect.isEmpty()) return fail(refusal.redirect);
-    if (refusal.tooLarge) return fail(catalogue_.format(Msg::UpdateWrongSize, {file.path}));
-    if (reply->error() != QNetworkReply::NoError)
-      return fail(catalogue_.format(Msg::UpdateDownloadFailed, {file.path, reply->errorString()}));
-    // Staged under its index, so that no name from the server shapes a path in the work folder.
-    const QString staged = QDir(workFolder_->path()).filePath(QStringLiteral("download/%1").arg(index));
-    QFile out(staged);
-    if (!out.open(QIODevice::WriteOnly) || out.write(body) != body.size() || !out.flush())
-      return fail(catalogue_.text(Msg::UpdateNoTemporaryFolder));
-    out.close();
-    switch (checkStagedFile(staged, file)) {
-      case StagedFileCheck::Ok:
-        break;
-      case StagedFileCheck::WrongSize:
-        return fail(catalogue_.format(Msg::UpdateWrongSize, {file.path}));
-      case StagedFileCheck::WrongChecksum:
-        return fail(catalogue_.format(Msg::UpdateWrongChecksum, {file.path}));
-      case StagedFileCheck::Unreadable:
-        return fail(catalogue_.text(Msg::UpdateNoTemporaryFolder));
-    }
-    downloadedBytes_ += file.size;
-    downloadNext(index + 1);
-  });
+  // Staged under its index, so that no name from the server shapes a path in the work folder. The
+  // bytes go there as they come; the download is never held in memory whole.
+  const QString staged = QDir(workFolder_->path()).filePath(QStringLiteral("download/%1").arg(index));
+  auto out = std::make_shared<QFile>(staged);
+  if (!out->open(QIODevice::WriteOnly)) return fail(catalogue_.text(Msg::UpdateNoTemporaryFolder));
+  const qint64 deadline =
+      limits_.downloadDeadlineMs + file.size * 1000 / std::max<qint64>(1, limits_.minimumBytesPerSecond);
+  get(url, file.size, deadline, out.get(),
+      [this, index, out, staged](QNetworkReply* reply, const QByteArray&, const Refusal& refusal) {
+        const UpdateFile& file = offered_.files.at(index);
+        const bool written = out->flush() && out->error() == QFileDevice::NoError && !refusal.writeFailed;
+        out->close();
+        if (const QString refused = refusalText(refusal, catalogue_.format(Msg::UpdateDownloadTimedOut, {file.path}));
+            !refused.isEmpty())
+          return fail(refused);
+        if (refusal.tooLarge) return fail(catalogue_.format(Msg::UpdateWrongSize, {file.path}));
+        if (!written) return fail(catalogue_.text(Msg::UpdateNoTemporaryFolder));
+        if (reply->error() != QNetworkReply::NoError)
+          return fail(catalogue_.format(Msg::UpdateDownloadFailed, {file.path, reply->errorString()}));
+        switch (checkStagedFile(staged, file)) {
+          case StagedFileCheck::Ok:
+            break;
+          case StagedFileCheck::WrongSize:
+            return fail(catalogue_.format(Msg::UpdateWrongSize, {file.path}));
+          case StagedFileCheck::WrongChecksum:
+            return fail(catalogue_.format(Msg::UpdateWrongChecksum, {file.path}));
+          case StagedFileCheck::Unreadable:
+            return fail(catalogue_.text(Msg::UpdateNoTemporaryFolder));
+        }
+        downloadedBytes_ += file.size;
+        downloadNext(index + 1);
+      });
+  // Progress within the file, so that a large one moves the bar as it comes in.
+  if (current_) {
+    connect(current_, &QNetworkReply::downloadProgress, this,
+            [this](qint64 received, qint64) { emit progress(downloadedBytes_ + received, totalBytes_, message_); });
+  }
 }
 
 void OnlineUpdate::finishInstall() {
@@ -207,13 +285,30 @@ void OnlineUpdate::finishInstall() {
   const QDir work(workFolder_->path());
   for (qsizetype i = 0; i < offered_.files.size(); ++i)
     staged.append({offered_.files.at(i), work.filePath(QStringLiteral("download/%1").arg(i))});
-  const ReplaceResult result = replaceProgramFiles(programFolder_, staged, work.filePath(QStringLiteral("backup")));
+  // Thousands of files take a while: the window shows how far it got, stays responsive, and a cancel
+  // puts back what was replaced.
+  QElapsedTimer sincePump;
+  sincePump.start();
+  const auto keepGoing = [this, &sincePump](qsizetype done, qsizetype total) {
+    constexpr qint64 kPumpIntervalMs = 50;
+    if (sincePump.elapsed() >= kPumpIntervalMs || done == total) {
+      emit progress(done, total,
+                    catalogue_.format(Msg::UpdateReplacing, {QString::number(done), QString::number(total)}));
+      QCoreApplication::processEvents();
+      sincePump.start();
+    }
+    return !cancelRequested_;
+  };
+  const ReplaceResult result =
+      replaceProgramFiles(programFolder_, staged, work.filePath(QStringLiteral("backup")), keepGoing);
+  if (result.cancelled && result.notRestoredPath.isEmpty()) return fail(catalogue_.text(Msg::UpdateCancelled));
   if (!result.ok) {
     state_ = State::Failed;
     message_ = result.notRestoredPath.isEmpty()
                    ? catalogue_.format(Msg::UpdateReplaceFailed, {result.failedPath})
                    : catalogue_.format(Msg::UpdateRestoreFailed, {result.failedPath, result.notRestoredPath});
     workFolder_.reset();
+    cancelRequested_ = false;
     emit finished();
     return;
   }

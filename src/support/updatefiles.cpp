@@ -59,13 +59,27 @@ struct Replaced {
   QString path;
   QString target;
   QString backup;  // empty when the target did not exist before
+  // The outermost folder made for the target (empty when its folder was there), removed again with it.
+  QString createdFolder;
 };
+
+// The outermost folder of path's folder that does not exist yet; empty when the folder exists.
+QString outermostMissingFolder(const QString& path) {
+  QString missing;
+  for (QFileInfo folder(QFileInfo(path).absolutePath()); !folder.exists(); folder.setFile(folder.absolutePath())) {
+    missing = folder.absoluteFilePath();
+    if (folder.isRoot()) break;
+  }
+  return missing;
+}
 
 // Puts back every replaced file, newest first; returns the first path that could not be.
 QString restore(const QList<Replaced>& replaced) {
   QString notRestored;
   for (auto it = replaced.crbegin(); it != replaced.crend(); ++it) {
-    const bool ok = it->backup.isEmpty() ? QFile::remove(it->target) : writeOver(it->backup, it->target);
+    bool ok = it->backup.isEmpty() ? QFile::remove(it->target) : writeOver(it->backup, it->target);
+    // Newest first, so every file this update put into the folder is gone by now.
+    if (ok && !it->createdFolder.isEmpty()) ok = QDir(it->createdFolder).removeRecursively();
     if (!ok && notRestored.isEmpty()) notRestored = it->path;
   }
   return notRestored;
@@ -92,7 +106,8 @@ StagedFileCheck checkStagedFile(const QString& stagedPath, const UpdateFile& ent
 }
 
 ReplaceResult replaceProgramFiles(const QString& programFolder, const QList<StagedFile>& staged,
-                                  const QString& backupFolder) {
+                                  const QString& backupFolder,
+                                  const std::function<bool(qsizetype done, qsizetype total)>& keepGoing) {
   ReplaceResult result;
   const QString canonicalFolder = QFileInfo(programFolder).canonicalFilePath();
   const QDir folder(programFolder);
@@ -110,12 +125,13 @@ ReplaceResult replaceProgramFiles(const QString& programFolder, const QList<Stag
 
   QList<Replaced> replaced;
   for (const StagedFile& file : staged) {
-    Replaced step{file.entry.path, folder.filePath(file.entry.path), QString()};
+    Replaced step{file.entry.path, folder.filePath(file.entry.path), QString(), QString()};
     bool ok = true;
     if (QFileInfo::exists(step.target)) {
       step.backup = backups.filePath(file.entry.path);
       ok = QDir().mkpath(QFileInfo(step.backup).absolutePath()) && QFile::copy(step.target, step.backup);
     } else {
+      step.createdFolder = outermostMissingFolder(step.target);
       ok = QDir().mkpath(QFileInfo(step.target).absolutePath());
     }
     if (ok) ok = writeOver(file.stagedPath, step.target);
@@ -125,6 +141,12 @@ ReplaceResult replaceProgramFiles(const QString& programFolder, const QList<Stag
       return result;
     }
     replaced.append(step);
+    if (keepGoing && !keepGoing(replaced.size(), staged.size())) {
+      result.cancelled = true;
+      result.failedPath = file.entry.path;
+      result.notRestoredPath = restore(replaced);
+      return result;
+    }
   }
   result.ok = true;
   return result;

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 #include "support/updatecontrolfile.h"
 
@@ -21,6 +22,7 @@ struct StagedFile {
 
 struct ReplaceResult {
   bool ok = false;
+  bool cancelled = false;   // keepGoing said stop; what was replaced is put back
   QString failedPath;       // the update path that could not be put in place
   QString notRestoredPath;  // a path whose old file could not be put back; empty when all were
 };
@@ -29,5 +31,8 @@ struct ReplaceResult {
 // target is checked: it must lie inside programFolder after symbolic links are resolved and be a
 // plain file when it exists. The old files are copied into backupFolder first; a file that did not
 // exist before is removed again on failure. A replaced file keeps its old permissions.
+// keepGoing, when given, is told after each file how many of all are in place; false stops and
+// puts every replaced file back.
 ReplaceResult replaceProgramFiles(const QString& programFolder, const QList<StagedFile>& staged,
-                                  const QString& backupFolder);
+                                  const QString& backupFolder,
+                                  const std::function<bool(qsizetype done, qsizetype total)>& keepGoing = {});

@@ -40,10 +40,12 @@ AutoSyncOutcome AutoSync::RunAutoSync() {
   p_.state.CopyCancelRequested = false;
   p_.state.ImportCancelRequested = false;
   // Whatever ends the run, the next one may start and the library is let go, which is when it
-  // writes out what the run changed.
+  // writes out what the run changed, and then to other runs.
   const auto done = qScopeGuard([this] {
     p_.state.AutoSyncActive = false;
     p_.connection.Release();
+    if (holdsLibrary_) p_.connection.EndRun();
+    holdsLibrary_ = false;
     running_ = false;
   });
   return runSteps();
@@ -93,9 +95,23 @@ AutoSyncOutcome AutoSync::runSteps() {
   resetProgress();
   p_.view.setStatusText(c.text(Msg::StatusLoadingObjectData));
   p_.display.SetDisplayState(DisplayState::Busy);
+  // From reading the library to the last playlist, no other run may change it: what it lacks is
+  // decided once, and imported once.
+  holdsLibrary_ = p_.connection.HoldForRun();
+  if (!holdsLibrary_) {
+    finish();
+    return AutoSyncOutcome::LibraryUnreachable;
+  }
   narrate(c.text(Msg::SyncScanningForObjects));
   pause();
   const bool libraryRead = p_.snapshot.LoadiTunesSnapshot();
+  if (!libraryRead && p_.connection.lastFailure() != LibraryFailure::Declined) {
+    // A library that cannot be used as it stands, or failed while it was read (the reason was
+    // logged), gets nothing copied for it and nothing written to it. Only a busy library that the
+    // user gave up on goes on as the run always did, to an import that says it does not respond.
+    finish();
+    return AutoSyncOutcome::LibraryUnreachable;
+  }
   narrate(c.text(Msg::SyncFound) + QString::number(state.iTunesSongs.size()) + c.text(Msg::SyncObjectsIniTunesFound));
   narrate(QString());
   pause();

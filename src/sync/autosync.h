@@ -55,7 +55,7 @@ enum class AutoSyncOutcome {
   Refused,             // another run was under way; nothing happened
   NoiPod,              // no iPod found
   iPodNotLoaded,       // the iPod's database could not be loaded (the loader told the user)
-  LibraryUnreachable,  // the library could not be read; nothing was copied
+  LibraryUnreachable,  // the library could not be read, or another run held it; nothing was copied
   Finished,            // every step ran; single songs may have failed (see the song flags)
 };
 
@@ -82,4 +82,5 @@ class AutoSync {
 
   AutoSyncParts p_;
   bool running_ = false;
+  bool holdsLibrary_ = false;
 };

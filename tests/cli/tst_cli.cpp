@@ -1,6 +1,9 @@
-// songlift-cli run as a user would run it: the dump command on real databases and on an iPod
-// folder, its exit codes and its help. The program runs with its own configuration folder, so its
-// log lands in a temporary folder.
+// songlift-cli run as a user would run it: the dump command on real databases, on an iPod folder
+// and on standard input, its exit codes, its help and the habits of a command-line program (each
+// command's --help, short options, a reader that goes away). The program runs with its own
+// configuration folder, so its log lands in a temporary folder.
+
+#include <csignal>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/besidefilesbuilder.h"
 #include "support/itunesdbbuilder.h"
 
 namespace {
@@ -32,11 +36,23 @@ class TestCli : public QObject {
   Q_OBJECT
 
  private:
-  Run run(const QStringList& arguments, const QString& locale = QStringLiteral("C.UTF-8"));
+  Run run(const QStringList& arguments, const QString& locale = QStringLiteral("C.UTF-8"),
+          const QByteArray& input = QByteArray(), const QString& folder = QString());
+  // Any program; its standard output parsed as JSON Lines when jsonLines is set. input goes to its
+  // standard input, which is closed after it; folder, when given, is its working folder.
+  Run runProgram(const QString& program, const QStringList& arguments, bool jsonLines,
+                 const QString& locale = QStringLiteral("C.UTF-8"), const QByteArray& input = QByteArray(),
+                 const QString& folder = QString());
+  QProcessEnvironment environment(const QString& locale = QStringLiteral("C.UTF-8")) const;
   QTemporaryDir config_;
 
  private slots:
+  void initTestCase();
+  void help_data();
   void help();
+  void commandHelp_data();
+  void commandHelp();
+  void version_data();
   void version();
   void badUsage_data();
   void badUsage();
@@ -48,22 +64,48 @@ class TestCli : public QObject {
   void dumpBytesOfARealDatabase();
   void dumpEscapesTexts();
   void dumpUsesTheUsersLocale();
+  void dumpShowsWhatTheiPodRecordedSinceItsSync();
+  void dumpAgreesWithLibgpod_data();
+  void dumpAgreesWithLibgpod();
   void failedLoads_data();
   void failedLoads();
-  void writesItsLogBelowTheConfigFolder();
+  void dumpsStandardInput();
+  void failedLoadsFromStandardInput_data();
+  void failedLoadsFromStandardInput();
+  void dumpCreatesNoLogButAddsToOne();
+  void aReaderThatGoesAwayEndsTheDumpQuietly();
   void outputThatCannotBeWrittenIsAFailure_data();
   void outputThatCannotBeWrittenIsAFailure();
 };
 
-Run TestCli::run(const QStringList& arguments, const QString& locale) {
-  QProcess p;
+// A program started from a shell has the default action for SIGPIPE, which kills it at a write to a
+// pipe without reader; this test program must not hand a different one down to the command line.
+void TestCli::initTestCase() { std::signal(SIGPIPE, SIG_DFL); }
+
+QProcessEnvironment TestCli::environment(const QString& locale) const {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("XDG_CONFIG_HOME"), config_.path());
   env.insert(QStringLiteral("HOME"), config_.path());
   env.insert(QStringLiteral("LC_ALL"), locale);
   env.insert(QStringLiteral("LANG"), locale);
-  p.setProcessEnvironment(env);
-  p.start(QStringLiteral(SONGLIFT_CLI_PATH), arguments);
+  return env;
+}
+
+Run TestCli::run(const QStringList& arguments, const QString& locale, const QByteArray& input, const QString& folder) {
+  // A dump's output is JSON Lines; its help is text.
+  const bool jsonLines = arguments.value(0) == QLatin1String("dump") && !arguments.contains(QStringLiteral("--help")) &&
+                         !arguments.contains(QStringLiteral("-h"));
+  return runProgram(QStringLiteral(SONGLIFT_CLI_PATH), arguments, jsonLines, locale, input, folder);
+}
+
+Run TestCli::runProgram(const QString& program, const QStringList& arguments, bool jsonLines, const QString& locale,
+                        const QByteArray& input, const QString& folder) {
+  QProcess p;
+  p.setProcessEnvironment(environment(locale));
+  if (!folder.isEmpty()) p.setWorkingDirectory(folder);
+  p.start(program, arguments);
+  p.write(input);
+  p.closeWriteChannel();
   Run r;
   if (!p.waitForFinished(120000)) {
     p.kill();
@@ -73,7 +115,7 @@ Run TestCli::run(const QStringList& arguments, const QString& locale) {
   r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
   r.out = p.readAllStandardOutput();
   r.err = p.readAllStandardError();
-  if (arguments.value(0) != QLatin1String("dump")) return r;
+  if (!jsonLines) return r;
   for (const QByteArray& line : r.out.split('\n')) {
     if (line.isEmpty()) continue;
     QJsonParseError error;
@@ -88,16 +130,69 @@ Run TestCli::run(const QStringList& arguments, const QString& locale) {
   return r;
 }
 
+void TestCli::help_data() {
+  QTest::addColumn<QString>("option");
+  QTest::newRow("long") << "--help";
+  QTest::newRow("short") << "-h";
+}
+
 void TestCli::help() {
-  const Run r = run({QStringLiteral("--help")});
+  QFETCH(QString, option);
+  const Run r = run({option});
   QCOMPARE(r.exitCode, 0);
   QVERIFY(r.out.startsWith("Usage: songlift-cli COMMAND"));
-  QVERIFY(r.out.contains("dump PATH"));
+  for (const char* command : {"\n  dump PATH ", "\n  copy [--ipod ROOT] --to FOLDER", "\n  sync [--ipod ROOT]"})
+    QVERIFY2(r.out.contains(command), command);
+  QVERIFY(r.out.contains("\nExit status:\n  0 "));
   QVERIFY(r.err.isEmpty());
+  // No line is wider than a terminal.
+  for (const QByteArray& line : r.out.split('\n')) QVERIFY2(line.size() < 80, line.constData());
+}
+
+// "COMMAND --help" (or -h) anywhere among the command's arguments prints that command's usage on
+// standard output, except where it is the value of an option.
+void TestCli::commandHelp_data() {
+  QTest::addColumn<QStringList>("arguments");
+  QTest::addColumn<QString>("usage");  // empty: not a request for help
+  QTest::newRow("dump --help") << QStringList{"dump", "--help"} << "dump PATH";
+  QTest::newRow("dump -h") << QStringList{"dump", "-h"} << "dump PATH";
+  QTest::newRow("copy --help") << QStringList{"copy", "--help"} << "copy [--ipod ROOT]";
+  QTest::newRow("copy options then -h") << QStringList{"copy", "--to", "x", "--m3u", "-h"} << "copy [--ipod ROOT]";
+  QTest::newRow("sync --help") << QStringList{"sync", "--help"} << "sync [--ipod ROOT]";
+  QTest::newRow("sync -h after its root") << QStringList{"sync", "--ipod", "/nowhere", "-h"} << "sync [--ipod ROOT]";
+  QTest::newRow("a playlist named --help") << QStringList{"copy", "--playlist", "--help"} << "";
+}
+
+void TestCli::commandHelp() {
+  QFETCH(QStringList, arguments);
+  QFETCH(QString, usage);
+  const Run r = run(arguments);
+  if (usage.isEmpty()) {
+    // Taken as the playlist's name: the command then lacks its --to.
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY(r.out.isEmpty());
+    QVERIFY2(r.err.contains("--to FOLDER is required"), r.err.constData());
+    return;
+  }
+  QCOMPARE(r.exitCode, 0);
+  QVERIFY(r.err.isEmpty());
+  QVERIFY2(r.out.startsWith(("Usage: songlift-cli " + usage).toUtf8()), r.out.constData());
+  // The command's own usage, not the program's: no other command is described.
+  for (const char* other : {"dump", "copy", "sync"})
+    if (other != arguments.first()) QVERIFY2(!r.out.contains(QByteArray("songlift-cli ") + other), other);
+  // Help asks for nothing and writes nothing: not even the settings folder.
+  QVERIFY(!QFileInfo::exists(config_.filePath(QStringLiteral("Songlift4"))));
+}
+
+void TestCli::version_data() {
+  QTest::addColumn<QString>("option");
+  QTest::newRow("long") << "--version";
+  QTest::newRow("short") << "-V";
 }
 
 void TestCli::version() {
-  const Run r = run({QStringLiteral("--version")});
+  QFETCH(QString, option);
+  const Run r = run({option});
   QCOMPARE(r.exitCode, 0);
   QVERIFY2(
       QRegularExpression(QStringLiteral("^Songlift \\d+(\\.\\d+)*\\n$")).match(QString::fromUtf8(r.out)).hasMatch(),
@@ -111,6 +206,8 @@ void TestCli::badUsage_data() {
   QTest::newRow("dump without a path") << QStringList{"dump"};
   QTest::newRow("dump with two paths") << QStringList{"dump", "a", "b"};
   QTest::newRow("unknown option") << QStringList{"--frobnicate"};
+  QTest::newRow("help with a command after it") << QStringList{"--help", "dump"};
+  QTest::newRow("a short option of no meaning") << QStringList{"-x"};
 }
 
 void TestCli::badUsage() {
@@ -289,6 +386,105 @@ void TestCli::dumpUsesTheUsersLocale() {
   QCOMPARE(s.value(QStringLiteral("LastPlayed")).toString(), QStringLiteral("27.07.2008 10:40:00"));
 }
 
+void TestCli::dumpShowsWhatTheiPodRecordedSinceItsSync() {
+  ITunesDBBuilder b;
+  b.addTrack({.id = 5, .title = u"Played", .rating = 40, .playCount = 2, .lastPlayed = 3300000000u});
+  b.addTrack({.id = 7, .title = u"Rated"});
+  b.addPlaylist({.name = u"On-The-Go 4", .trackIds = {7}});
+  const TemporaryiPod iPod(b.build());
+  QVERIFY(iPod.writeBesideFile(
+      QStringLiteral("Play Counts"),
+      playCountsBytes({.entries = {{.plays = 3, .lastPlayed = 3356000000u, .rating = 40}, {.rating = 100}}})));
+  QVERIFY(iPod.writeBesideFile(QStringLiteral("OTGPlaylistInfo"), onTheGoBytes({.positions = {1, 0}})));
+  // The root and the database file in it read the same files beside the database.
+  for (const QString& path : {iPod.root(), iPod.databasePath()}) {
+    const Run r = run({QStringLiteral("dump"), path});
+    QCOMPARE(r.exitCode, 0);
+    const QList<QJsonObject> songs = r.ofType(QStringLiteral("song"));
+    QCOMPARE(songs[0].value(QStringLiteral("PlayCount")).toInt(), 5);
+    QCOMPARE(songs[0].value(QStringLiteral("Rating")).toInt(), 40);
+    QVERIFY(songs[0].value(QStringLiteral("LastPlayed")).toString().contains(QStringLiteral("2010")));
+    QCOMPARE(songs[1].value(QStringLiteral("PlayCount")).toInt(), 0);
+    QCOMPARE(songs[1].value(QStringLiteral("Rating")).toInt(), 100);
+    const QList<QJsonObject> playlists = r.ofType(QStringLiteral("playlist"));
+    QCOMPARE(playlists.size(), 3);
+    QCOMPARE(playlists[2].value(QStringLiteral("Name")).toString(), QStringLiteral("On-The-Go 5"));
+    QCOMPARE(playlists[2].value(QStringLiteral("IsMaster")).toBool(), false);
+    QCOMPARE(playlists[2].value(QStringLiteral("members")).toArray(), QJsonArray({1, 0}));
+  }
+}
+
+void TestCli::dumpAgreesWithLibgpod_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::newRow("Play Counts") << QStringLiteral("Play Counts");
+  QTest::newRow("Play Counts, byte-swapped") << QStringLiteral("swapped");
+}
+
+// An iPod tree written by the open iPod database library (libgpod), with the files an iPod writes
+// beside its database: the dump must read every song's play count, rating and last-played presence,
+// and the On-The-Go playlists' members, as libgpod reads them.
+void TestCli::dumpAgreesWithLibgpod() {
+#if !defined(LIBGPOD_DUMP_PATH) || !defined(LIBGPOD_WRITEIPOD_PATH)
+  QSKIP("libgpod is not installed: its peer programs are not built");
+#else
+  QFETCH(QString, kind);
+  constexpr int kSongs = 40;
+  QTemporaryDir root;
+  QVERIFY(root.isValid());
+  const Run written = runProgram(QStringLiteral(LIBGPOD_WRITEIPOD_PATH), {root.path(), QString::number(kSongs)}, false);
+  QCOMPARE(written.exitCode, 0);
+  const QString folder = root.path() + QStringLiteral("/iPod_Control/iTunes/");
+  const auto write = [&folder](const QString& name, const QByteArray& bytes) {
+    QFile file(folder + name);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+  };
+  // Entries for the first 30 songs only; the rest keep the database's values. (The libgpod of this
+  // system does not apply PlayCounts.plist, so that file is held to its own tests only.)
+  QList<PlayCountsEntry> entries;
+  for (quint32 i = 0; i < 30; ++i)
+    entries.append({.plays = i % 4, .lastPlayed = i % 2 ? 3600000000u + 60 * i : 0, .rating = ((i + 2) % 6) * 20});
+  const BesideByteOrder order = kind == QLatin1String("swapped") ? BesideByteOrder::Swapped : BesideByteOrder::Little;
+  QVERIFY(write(QStringLiteral("Play Counts"), playCountsBytes({.entries = entries, .order = order})));
+  QVERIFY(write(QStringLiteral("OTGPlaylistInfo"), onTheGoBytes({.positions = {3, 1, kSongs - 1, 3}})));
+  QVERIFY(write(QStringLiteral("OTGPlaylistInfo_1"), onTheGoBytes({.positions = {0, 5}})));
+
+  const Run ours = run({QStringLiteral("dump"), root.path()});
+  const Run peer = runProgram(QStringLiteral(LIBGPOD_DUMP_PATH), {folder + QStringLiteral("iTunesDB")}, true);
+  QCOMPARE(ours.exitCode, 0);
+  QCOMPARE(peer.exitCode, 0);
+  const QList<QJsonObject> songs = ours.ofType(QStringLiteral("song"));
+  const QList<QJsonObject> peerSongs = peer.ofType(QStringLiteral("song"));
+  QCOMPARE(songs.size(), kSongs);
+  QCOMPARE(peerSongs.size(), kSongs);
+  int changed = 0;
+  for (int i = 0; i < kSongs; ++i) {
+    const QString at = QStringLiteral("song %1").arg(i);
+    QVERIFY2(songs[i].value(QStringLiteral("Title")) == peerSongs[i].value(QStringLiteral("Title")), qPrintable(at));
+    for (const QString& field : {QStringLiteral("PlayCount"), QStringLiteral("Rating")})
+      QVERIFY2(songs[i].value(field).toInt() == peerSongs[i].value(field).toInt(), qPrintable(at + u' ' + field));
+    QVERIFY2(songs[i].value(QStringLiteral("LastPlayed")).toString().isEmpty() ==
+                 peerSongs[i].value(QStringLiteral("LastPlayed")).toString().isEmpty(),
+             qPrintable(at));
+    // Written: play count i % 5, rating (i % 6) * 20.
+    if (songs[i].value(QStringLiteral("PlayCount")).toInt() != i % 5 ||
+        songs[i].value(QStringLiteral("Rating")).toInt() != (i % 6) * 20)
+      ++changed;
+  }
+  QVERIFY(changed >= 20);
+  // libgpod names On-The-Go playlists its own way; both put them after the database's own.
+  const QList<QJsonObject> playlists = ours.ofType(QStringLiteral("playlist"));
+  const QList<QJsonObject> peerPlaylists = peer.ofType(QStringLiteral("playlist"));
+  QCOMPARE(playlists.size(), 4);
+  QCOMPARE(peerPlaylists.size(), 4);
+  QCOMPARE(playlists[1].value(QStringLiteral("members")), peerPlaylists[1].value(QStringLiteral("members")));
+  for (int k = 2; k < 4; ++k) {
+    QCOMPARE(playlists[k].value(QStringLiteral("Name")).toString(), QStringLiteral("On-The-Go %1").arg(k - 1));
+    QCOMPARE(playlists[k].value(QStringLiteral("members")), peerPlaylists[k].value(QStringLiteral("members")));
+  }
+  QCOMPARE(playlists[2].value(QStringLiteral("members")).toArray(), QJsonArray({3, 1, kSongs - 1, 3}));
+#endif
+}
+
 void TestCli::failedLoads_data() {
   QTest::addColumn<QByteArray>("database");  // empty: no database file at all
   QTest::addColumn<QString>("message");
@@ -314,10 +510,61 @@ void TestCli::failedLoads() {
   QCOMPARE(QString::fromUtf8(r.err), QStringLiteral("Error: ") + message.trimmed() + QLatin1Char('\n'));
 }
 
-void TestCli::writesItsLogBelowTheConfigFolder() {
+// "dump -" reads the database from standard input and resolves song files below the working folder,
+// as for a loose database file there; the output is otherwise the file's own.
+void TestCli::dumpsStandardInput() {
+  const QString path = fixturePath(QStringLiteral("itunesdb/classic-1172-tracks.itunesdb"));
+  const QByteArray database = fixtureBytes(QStringLiteral("itunesdb/classic-1172-tracks.itunesdb"));
+  const Run fromFile = run({QStringLiteral("dump"), path});
+  QCOMPARE(fromFile.exitCode, 0);
+  QTemporaryDir folder;
+  const Run fromInput =
+      run({QStringLiteral("dump"), QStringLiteral("-")}, QStringLiteral("C.UTF-8"), database, folder.path());
+  QCOMPARE(fromInput.exitCode, 0);
+  QVERIFY(fromInput.err.isEmpty());
+  QCOMPARE(fromInput.lines.size(), fromFile.lines.size());
+  const QString fileRoot = QFileInfo(path).absolutePath();
+  const QString inputRoot = QFileInfo(folder.path()).canonicalFilePath();
+  for (qsizetype i = 0; i < fromFile.lines.size(); ++i) {
+    QJsonObject expected = fromFile.lines[i];
+    const QString songFile = expected.value(QStringLiteral("iPodFile")).toString();
+    if (!songFile.isEmpty()) expected[QStringLiteral("iPodFile")] = inputRoot + songFile.mid(fileRoot.size());
+    QCOMPARE(fromInput.lines[i], expected);
+  }
+}
+
+void TestCli::failedLoadsFromStandardInput_data() {
+  QTest::addColumn<QByteArray>("input");
+  QTest::addColumn<QString>("message");
+  QTest::newRow("nothing") << QByteArray() << "iPod database is corrupt.";
+  QTest::newRow("no mhbd") << QByteArray(64, 'x') << "iPod database is corrupt.";
+}
+
+void TestCli::failedLoadsFromStandardInput() {
+  QFETCH(QByteArray, input);
+  QFETCH(QString, message);
+  const Run r = run({QStringLiteral("dump"), QStringLiteral("-")}, QStringLiteral("C.UTF-8"), input);
+  QCOMPARE(r.exitCode, 3);
+  QCOMPARE(r.lines.size(), 1);
+  QCOMPARE(r.lines[0].value(QStringLiteral("ok")).toBool(), false);
+  QCOMPARE(r.lines[0].value(QStringLiteral("message")).toString(), message);
+}
+
+// A dump only reads: without a log it makes neither the settings folder nor a log file; a log that
+// is there (the window's) gets the dump's lines like any scan.
+void TestCli::dumpCreatesNoLogButAddsToOne() {
   const TemporaryiPod iPod;
+  const QString folder = config_.filePath(QStringLiteral("Songlift4"));
   QCOMPARE(run({QStringLiteral("dump"), iPod.root()}).exitCode, 3);
-  QFile log(config_.filePath(QStringLiteral("Songlift4/songlift4.log")));
+  QCOMPARE(run({QStringLiteral("dump"), fixturePath(QStringLiteral("itunesdb/small-2-tracks.itunesdb"))}).exitCode, 0);
+  QVERIFY(!QFileInfo::exists(folder));
+
+  QVERIFY(QDir().mkpath(folder));
+  QFile log(folder + QStringLiteral("/songlift4.log"));
+  QVERIFY(log.open(QIODevice::WriteOnly));
+  QCOMPARE(log.write("\xff\xfe", 2), 2);
+  log.close();
+  QCOMPARE(run({QStringLiteral("dump"), iPod.root()}).exitCode, 3);
   QVERIFY(log.open(QIODevice::ReadOnly));
   const QByteArray bytes = log.readAll();
   QVERIFY(bytes.startsWith("\xff\xfe"));
@@ -325,6 +572,22 @@ void TestCli::writesItsLogBelowTheConfigFolder() {
       QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
   QVERIFY(text.contains(QStringLiteral("  Started scanning the iPod ") + QFileInfo(iPod.root()).absoluteFilePath() +
                         QStringLiteral("\r\n  No music library found.")));
+}
+
+// songlift-cli dump DB | head: once the reader has gone, the dump stops with exit code 1, neither
+// killed by SIGPIPE nor complaining about it. The pipe is a shell's, as a user's would be; the
+// database's lines are several megabytes, far more than the pipe holds before head has gone.
+void TestCli::aReaderThatGoesAwayEndsTheDumpQuietly() {
+  QProcess shell;
+  shell.setProcessEnvironment(environment());
+  shell.start(
+      QStringLiteral("bash"),
+      {QStringLiteral("-c"), QStringLiteral(R"("$0" dump "$1" | head -c 100 >/dev/null; exit "${PIPESTATUS[0]}")"),
+       QStringLiteral(SONGLIFT_CLI_PATH), fixturePath(QStringLiteral("itunesdb/old-5375-tracks.itunesdb"))});
+  QVERIFY(shell.waitForFinished(120000));
+  QCOMPARE(shell.exitStatus(), QProcess::NormalExit);
+  QCOMPARE(shell.exitCode(), 1);  // 141 when SIGPIPE killed it
+  QCOMPARE(shell.readAllStandardError(), QByteArray());
 }
 
 QTEST_GUILESS_MAIN(TestCli)

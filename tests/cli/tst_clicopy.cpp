@@ -2,6 +2,7 @@
 // The program runs with its own configuration folder, so its settings and log stay in a temporary
 // folder.
 
+#include <signal.h>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -39,27 +40,37 @@ class TestCliCopy : public QObject {
   Q_OBJECT
 
  private:
-  Run run(const QStringList& arguments);
+  // folder, when given, is the program's working folder.
+  void start(QProcess& p, const QStringList& arguments, const QString& folder = QString());
+  Run run(const QStringList& arguments, const QString& folder = QString());
   QTemporaryDir config_;
 
  private slots:
   void badUsage_data();
   void badUsage();
+  void standardOutputIsNoTarget();
   void copiesEverySongOnceOnly();
   void copiesThePlaylistsSongs();
   void theiPodMayBeNamedByItsControlFolder();
   void unknownPlaylist();
   void aMissingSongLeavesTheCopyIncomplete();
   void m3uWritesThePlaylistsForThisRunOnly();
+  void interruptedRunEndsCleanly_data();
+  void interruptedRunEndsCleanly();
 };
 
-Run TestCliCopy::run(const QStringList& arguments) {
-  QProcess p;
+void TestCliCopy::start(QProcess& p, const QStringList& arguments, const QString& folder) {
+  if (!folder.isEmpty()) p.setWorkingDirectory(folder);
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("XDG_CONFIG_HOME"), config_.path());
   env.insert(QStringLiteral("HOME"), config_.path());
   p.setProcessEnvironment(env);
   p.start(QStringLiteral(SONGLIFT_CLI_PATH), arguments);
+}
+
+Run TestCliCopy::run(const QStringList& arguments, const QString& folder) {
+  QProcess p;
+  start(p, arguments, folder);
   Run r;
   if (!p.waitForFinished(120000)) {
     p.kill();
@@ -85,6 +96,23 @@ void TestCliCopy::badUsage() {
   const Run r = run(arguments);
   QCOMPARE(r.exitCode, 2);
   QVERIFY(r.err.contains(u"Usage: songlift-cli"));
+}
+
+// "-" is standard output, where copies cannot go: refused with the reason and a way to name a folder
+// "-", rather than copying into one.
+void TestCliCopy::standardOutputIsNoTarget() {
+  iPodTree tree;
+  QTemporaryDir folder;
+  const Run r = run({"copy", "--ipod", tree.iPod->root(), "--to", "-"}, folder.path());
+  QCOMPARE(r.exitCode, 2);
+  QVERIFY(r.out.isEmpty());
+  QVERIFY2(r.err.startsWith(u"copy: --to needs a folder; the copies cannot go to standard output."), qPrintable(r.err));
+  QVERIFY(r.err.contains(u"--to ./-"));
+  QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+
+  const Run named = run({"copy", "--ipod", tree.iPod->root(), "--to", "./-"}, folder.path());
+  QCOMPARE(named.exitCode, 0);
+  QCOMPARE(filesBelow(folder.filePath(QStringLiteral("-"))).size(), 3);
 }
 
 void TestCliCopy::copiesEverySongOnceOnly() {
@@ -185,6 +213,62 @@ void TestCliCopy::m3uWritesThePlaylistsForThisRunOnly() {
   QCOMPARE(playlistFiles(), QStringList{"Two.m3u8"});
   QCOMPARE(readFile(playlist), before);
   QVERIFY(r.err.contains(QStringLiteral("Playlist \"Two\" is already in place as ") + playlist));
+}
+
+void TestCliCopy::interruptedRunEndsCleanly_data() {
+  QTest::addColumn<int>("signal");
+  QTest::addColumn<int>("exitCode");  // -1: killed
+  QTest::newRow("Ctrl+C") << int(SIGINT) << 130;
+  QTest::newRow("SIGTERM") << int(SIGTERM) << 143;
+  QTest::newRow("kill -9") << int(SIGKILL) << -1;
+}
+
+void TestCliCopy::interruptedRunEndsCleanly() {
+  QFETCH(int, signal);
+  QFETCH(int, exitCode);
+  // Enough songs that the run is still copying when the signal comes.
+  constexpr int kSongs = 300;
+  constexpr qint32 kBytes = 64 * 1024;
+  ITunesDBBuilder builder;
+  addNumberedSongs(builder, kSongs, kBytes);
+  TemporaryiPod iPod(builder.build());
+  const auto songFile = [&](int i) { return iPod.root() + QStringLiteral("/iPod_Control/Music/F00/S%1.mp3").arg(i); };
+  for (int i = 1; i <= kSongs; ++i) QVERIFY(writeFile(songFile(i), numberedSongBytes(i, kBytes)));
+  QTemporaryDir target;
+
+  QProcess p;
+  start(p, {"copy", "--ipod", iPod.root(), "--to", target.path()});
+  p.setReadChannel(QProcess::StandardError);
+  QString err;
+  while (!err.contains(u"Song 3 of ") && p.waitForReadyRead(60000)) err += QString::fromUtf8(p.readAllStandardError());
+  QVERIFY2(err.contains(u"Song 3 of "), qPrintable(err));
+  ::kill(pid_t(p.processId()), signal);
+  QVERIFY(p.waitForFinished(60000));
+  if (exitCode < 0) {
+    QCOMPARE(p.exitStatus(), QProcess::CrashExit);
+  } else {
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), exitCode);
+    // The run ended as a cancelled run does: its results block is the output.
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    QVERIFY2(out.contains(u"Copying results:") && out.contains(u"Songs copied:"), qPrintable(out));
+    err += QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(err.contains(u"Copy process cancelled by User."), qPrintable(err));
+    QVERIFY(!err.contains(u"Would you like to import"));
+  }
+  // Only whole songs under their names, nothing hidden.
+  const QStringList copied = filesBelow(target.path());
+  QVERIFY(copied.size() < kSongs);
+  for (const QString& name : copied) {
+    QVERIFY2(name.startsWith(u"Band/Record/"), qPrintable(name));
+    const int i = name.section(u' ', -1).chopped(4).toInt();
+    QCOMPARE(readFile(target.filePath(name)), numberedSongBytes(i, kBytes));
+  }
+
+  // The next run brings over the rest, every song once.
+  const Run again = run({"copy", "--ipod", iPod.root(), "--to", target.path()});
+  QCOMPARE(again.exitCode, 0);
+  QCOMPARE(filesBelow(target.path()).size(), kSongs);
 }
 
 QTEST_GUILESS_MAIN(TestCliCopy)

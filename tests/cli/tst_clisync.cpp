@@ -10,11 +10,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
 #include "itunes/locallibrary.h"
+#include "support/besidefilesbuilder.h"
 #include "support/songfiles.h"
 #include "sync/taggedipod.h"
 
@@ -83,6 +85,14 @@ QStringList playlistNames(MusicLibrary& library) {
   return names;
 }
 
+// The log file the runs wrote (UTF-16 with its byte-order mark), lines joined by CR LF.
+QString logText(const Home& home) {
+  QFile file(home.path() + QStringLiteral("/.config/Songlift4/songlift4.log"));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  QStringDecoder utf16(QStringConverter::Utf16LE);
+  return utf16.decode(file.readAll().mid(2));
+}
+
 // A 16 MB memory file system mounted at a folder, as an iPod's volume; unmounted when it goes.
 struct MountedVolume {
   explicit MountedVolume(const QString& folder) : path(QFile::encodeName(folder)) {
@@ -109,10 +119,14 @@ class TestCliSync : public QObject {
   void badUsage_data();
   void badUsage();
   void synchronisesAndThenHasNothingLeftToDo();
+  void theLibraryTakesWhatTheiPodRecordedSinceTheLastRun();
   void reportsWhatCouldNotBeDone_data();
   void reportsWhatCouldNotBeDone();
   void anAutoUpdatingiPodIsSynchronisedWithoutAQuestion_data();
   void anAutoUpdatingiPodIsSynchronisedWithoutAQuestion();
+  void aDamagedLibraryIsNeverReplaced_data();
+  void aDamagedLibraryIsNeverReplaced();
+  void twoSynchronisationsAtOnceImportOnce();
   void aVolumeMountedReadOnlyIsSynchronised_data();
   void aVolumeMountedReadOnlyIsSynchronised();
   void aRunKilledDuringTheImportIsFinishedByTheNext();
@@ -149,6 +163,12 @@ void TestCliSync::synchronisesAndThenHasNothingLeftToDo() {
   QFile mirror(home.musicFolder() + QStringLiteral("/Songlift Library/Songlift Library.xml"));
   QVERIFY(mirror.open(QIODevice::ReadOnly));
   QVERIFY(mirror.readAll().contains("<string>Two</string>"));
+  // An iPod in a plain folder has nothing to eject, and the log says so instead of "ejected".
+  const QString log = logText(home);
+  QVERIFY2(log.contains(QStringLiteral("\r\nThe iPod at ") + home.iPodRoot +
+                        QStringLiteral(" is a folder, not a connected device: there is nothing to eject.\r\n")),
+           qPrintable(log));
+  QVERIFY(!log.contains(u"iPod successfully ejected."));
 
   r = runSync(home, {"--ipod", home.iPodRoot});
   QCOMPARE(r.exitCode, 0);
@@ -160,12 +180,57 @@ void TestCliSync::synchronisesAndThenHasNothingLeftToDo() {
   QCOMPARE(library.trackCount(library.libraryPlaylist()), 3);
 }
 
+void TestCliSync::theLibraryTakesWhatTheiPodRecordedSinceTheLastRun() {
+  Home home;
+  QCOMPARE(writeTaggediPod(home.iPodRoot, 3).size(), 3);
+  Run r = runSync(home, {"--ipod", home.iPodRoot});
+  QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+  QVERIFY(r.out.contains(u"Songs updated in library:      0\n"));
+
+  // Played and rated on the iPod since: song 1 twice more and rated 100, song 2 rated as before,
+  // song 3's rating taken off (which the library does not take over).
+  QFile counts(home.iPodRoot + QStringLiteral("/iPod_Control/iTunes/Play Counts"));
+  QVERIFY(counts.open(QIODevice::WriteOnly));
+  counts.write(playCountsBytes(
+      {.entries = {{.plays = 2, .lastPlayed = 3356000000u, .rating = 100}, {.rating = 60}, {.rating = 0}}}));
+  counts.close();
+  r = runSync(home, {"--ipod", home.iPodRoot});
+  QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+  QVERIFY(r.out.contains(u" Found 0 songs which must be syncronized.\n"));
+  QVERIFY2(
+      r.out.contains(u" Updated the play counts, ratings and last-played dates of 1 songs in your music library.\n"),
+      qPrintable(r.out));
+  QVERIFY(r.out.contains(u"Songs updated in library:      1\n"));
+  {
+    LocalLibrary library(home.musicFolder());
+    const LibraryPlaylistId all = library.libraryPlaylist();
+    QCOMPARE(library.trackCount(all), 3);
+    for (int i = 1; i <= 3; ++i) {
+      const LibraryTrack track = library.trackAt(all, i);
+      const bool first = track.name == u"Song 1";
+      QCOMPARE(track.playedCount, first ? 3 : track.name.mid(5).toInt());
+      QCOMPARE(track.rating, first ? 100 : 60);
+      // Every song had a last-played date at the first run; only song 1's is newer on the iPod now.
+      QVERIFY(track.playedDate.isValid());
+      QCOMPARE(track.playedDate > QDateTime(QDate(2010, 1, 1), QTime(0, 0), Qt::UTC), first);
+    }
+  }
+
+  // Nothing new since: a run right after updates nothing.
+  r = runSync(home, {"--ipod", home.iPodRoot});
+  QCOMPARE(r.exitCode, 0);
+  QVERIFY(!r.out.contains(u"Updated the play counts"));
+  QVERIFY(r.out.contains(u"Songs updated in library:      0\n"));
+}
+
 void TestCliSync::reportsWhatCouldNotBeDone_data() {
   QTest::addColumn<QString>("fault");
   QTest::addColumn<int>("exitCode");
   QTest::addColumn<QString>("message");
   QTest::newRow("no iPod at the folder") << "no iPod" << 3 << "Songlift: No iPod found.";
-  QTest::newRow("library cannot be opened") << "no library" << 3 << "No terminal to answer this question";
+  QTest::newRow("library cannot be opened") << "no library" << 3
+                                            << "Songlift Library\" cannot be created or written to. The library "
+                                               "was left as it is.";
   QTest::newRow("a song is missing on the iPod") << "missing song" << 1 << "Some songs were not copied or imported";
 }
 
@@ -187,14 +252,85 @@ void TestCliSync::reportsWhatCouldNotBeDone() {
   QVERIFY2(r.exitCode == exitCode, qPrintable(r.out + r.err));
   QVERIFY2(r.err.contains(message), qPrintable(r.err));
   if (fault == u"no library") {
-    // The busy box was declined for the snapshot, the comparison and the import; nothing moved.
-    QCOMPARE(r.err.count(u"The Songlift library cannot be opened, please make sure"), 3);
-    QVERIFY(r.out.contains(u" Found 0 songs which must be syncronized.\n"));
+    // Not a busy library: no busy box, one message with the reason, and the run stops there.
+    QVERIFY(!r.err.contains(u"please make sure"));
+    QCOMPARE(r.err.count(u"cannot be created or written to"), 1);
+    QVERIFY(!r.out.contains(u"syncronized"));
   }
   if (fault == u"missing song") {
     QCOMPARE(filesBelow(home.mediaFolder()), QStringList({kSongs[0], kSongs[2]}));
     QVERIFY(r.out.contains(u"Songs imported in library:     2\n"));
   }
+}
+
+void TestCliSync::aDamagedLibraryIsNeverReplaced_data() {
+  QTest::addColumn<QByteArray>("store");
+  QTest::addColumn<QString>("reason");
+  QTest::newRow("empty") << QByteArray() << "the file is empty";
+  QTest::newRow("not a database") << QByteArray(8192, 'x') << "file is not a database";
+}
+
+void TestCliSync::aDamagedLibraryIsNeverReplaced() {
+  QFETCH(QByteArray, store);
+  QFETCH(QString, reason);
+  Home home;
+  QCOMPARE(writeTaggediPod(home.iPodRoot, 3, {{QStringLiteral("Two"), {2, 3}}}).size(), 3);
+  const QString folder = home.musicFolder() + QStringLiteral("/Songlift Library");
+  QVERIFY(QDir().mkpath(folder));
+  const QString storePath = folder + QStringLiteral("/library.sqlite");
+  QVERIFY(writeFile(storePath, store));
+  QVERIFY(writeFile(folder + QStringLiteral("/Songlift Library.xml"), "the mirror of better days"));
+
+  const Run r = runSync(home, {"--ipod", home.iPodRoot});
+  QVERIFY2(r.exitCode == 3, qPrintable(r.out + r.err));
+  QVERIFY2(r.err.contains(QStringLiteral("The library store \"") + storePath + QStringLiteral("\" cannot be opened: ") +
+                          reason),
+           qPrintable(r.err));
+  QVERIFY(!r.err.contains(u"please make sure"));
+  QVERIFY(!QFileInfo::exists(home.mediaFolder()) || filesBelow(home.mediaFolder()).isEmpty());
+  QCOMPARE(readFile(storePath), store);
+  QCOMPARE(readFile(folder + QStringLiteral("/Songlift Library.xml")), QByteArray("the mirror of better days"));
+}
+
+void TestCliSync::twoSynchronisationsAtOnceImportOnce() {
+  Home home;
+  QCOMPARE(writeTaggediPod(home.iPodRoot, 3, {{QStringLiteral("Two"), {2, 3}}}).size(), 3);
+  // The first run lingers fifteen seconds before its playlist, holding the library.
+  QProcess first;
+  first.setProcessEnvironment(environmentFor(home, QStringLiteral("0,0,15000,0")));
+  first.start(QStringLiteral(SONGLIFT_CLI_PATH), {"sync", "--ipod", home.iPodRoot});
+  QVERIFY(first.waitForStarted());
+  QString firstOut;
+  QElapsedTimer waited;
+  waited.start();
+  while (!firstOut.contains(u"Importing songs and checking playlists") && waited.elapsed() < kWait &&
+         first.state() == QProcess::Running) {
+    first.waitForReadyRead(100);
+    firstOut += QString::fromUtf8(first.readAllStandardOutput());
+  }
+  QVERIFY2(firstOut.contains(u"Importing songs and checking playlists"), qPrintable(firstOut));
+
+  // The second waits half a second for it, then stops with a message and copies nothing.
+  QProcess second;
+  second.setProcessEnvironment(environmentFor(home, QStringLiteral("0,0,0,0,500")));
+  second.start(QStringLiteral(SONGLIFT_CLI_PATH), {"sync", "--ipod", home.iPodRoot});
+  const Run refused = finish(second);
+  QCOMPARE(first.state(), QProcess::Running);
+  QVERIFY2(refused.exitCode == 3, qPrintable(refused.out + refused.err));
+  QVERIFY2(refused.err.contains(u"The music library is being changed by another synchronization or import."),
+           qPrintable(refused.err));
+  QVERIFY(!refused.out.contains(u"syncronized"));
+
+  const Run done = finish(first);
+  QVERIFY2(done.exitCode == 0, qPrintable(done.out + done.err));
+  LocalLibrary library(home.musicFolder());
+  QCOMPARE(trackNames(library, library.libraryPlaylist()),
+           QStringList({QStringLiteral("Song 1"), QStringLiteral("Song 2"), QStringLiteral("Song 3")}));
+  const QStringList playlists = playlistNames(library);
+  QCOMPARE(playlists.count(u"Two"_qs), 1);
+  QCOMPARE(playlists.size(), 3);
+  for (const LibraryPlaylist& playlist : library.librarySourcePlaylists())
+    if (playlist.kind == PlaylistKindUser) QCOMPARE(library.trackCount(playlist.id), playlist.name == u"Two" ? 2 : 3);
 }
 
 void TestCliSync::anAutoUpdatingiPodIsSynchronisedWithoutAQuestion_data() {

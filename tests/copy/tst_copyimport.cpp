@@ -90,6 +90,7 @@ struct CopyImportFixture {
             QStringLiteral("iTunes import results:"),
             QStringLiteral("----------------------------------------"),
             QStringLiteral("Songs imported in iTunes:      %1").arg(imported),
+            QStringLiteral("Songs updated in iTunes:       0"),
             QStringLiteral("Playlists created:                    %1").arg(created),
             QStringLiteral("Playlists updated:                   %1").arg(updated),
             QStringLiteral("----------------------------------------")};
@@ -136,7 +137,8 @@ void TestCopyImport::copyThenImportIntoTheLibrary() {
   // No iTunesPrefs on this iPod: it counts as updated automatically, but it is no mounted volume.
   QCOMPARE(import,
            QStringList({QStringLiteral("iPod has \"Auto-update\" enabled and must be ejected before running iTunes."),
-                        QStringLiteral("iPod successfully ejected."),
+                        QStringLiteral("The iPod at ") + f.harness.state.iPodDrive +
+                            QStringLiteral(" is a folder, not a connected device: there is nothing to eject."),
                         QStringLiteral("iTunes 1.5 (Songlift Library) started.")}) +
                CopyImportFixture::importResults(2, 1, 0));
   QVERIFY(log.at(log.indexOf(import.first()) - 1).endsWith(QStringLiteral("  Started import in iTunes")));

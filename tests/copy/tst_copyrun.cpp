@@ -6,6 +6,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
+#include <functional>
 #include <memory>
 
 #include "copy/copyrun.h"
@@ -13,6 +15,8 @@
 #include "support/copyrunrig.h"
 #include "support/itunesdbbuilder.h"
 #include "support/loadharness.h"
+#include "support/m3u8reader.h"
+#include "support/scratchvolume.h"
 #include "support/songfiles.h"
 
 namespace {
@@ -48,6 +52,25 @@ struct CopyFixture {
   }
   void check(std::initializer_list<int> songs) {
     for (int i : songs) harness.state.iPodSongs[i - 1].ToCopy = true;
+  }
+  // Gives song i's file the last-write time first + (i - 1) * step milliseconds since 1970.
+  bool setSongTimes(qint64 firstMs, qint64 stepMs) {
+    for (int i = 1; i <= harness.state.iPodSongs.size(); ++i) {
+      QFile song(musicFile(i));
+      const QDateTime time = QDateTime::fromMSecsSinceEpoch(firstMs + (i - 1) * stepMs, Qt::UTC);
+      if (!song.open(QIODevice::ReadWrite) || !song.setFileTime(time, QFileDevice::FileModificationTime)) return false;
+    }
+    return true;
+  }
+  // Loads the iPod again (as a new session would), lets changeSongs alter what was loaded, checks
+  // every song and runs the copy once more, declining the import.
+  void runAgainAfterNewLoad(const std::function<void()>& changeSongs = {}) {
+    harness.loadiPod(harness.iPod->root());
+    if (changeSongs) changeSongs();
+    rig->grid.FillSongGrid(false);
+    for (TSingleSongInfo& song : harness.state.iPodSongs) song.ToCopy = true;
+    harness.prompter.queueAnswers({false});
+    rig->run.RunCopy();
   }
   // The log lines written since the last call; a text with line breaks gives several lines.
   QStringList newLogLines() {
@@ -103,6 +126,12 @@ class TestCopyRun : public QObject {
   void refusedTargetFolderChangesNothing();
   void automaticModeAsksNothing();
   void fullDiskFailsCleanlyAndALaterRunCopiesTheRest();
+  void readOnlyTargetNamesTheReason();
+  void secondRunOnADiskThatKeepsSecondsCopiesNothing();
+  void songsSharingANameAreFoundAgainByTheNextRun();
+  void aFolderWithTheSongsNameIsNumberedPast();
+  void staleTemporariesGoFromTheFoldersARunWritesTo();
+  void cutTitlesResolveInThePlaylistFile();
 };
 
 void TestCopyRun::copiesCheckedSongsOnly() {
@@ -184,10 +213,11 @@ void TestCopyRun::failingSongsAreCountedAndTheRunGoesOn() {
 
   QVERIFY(QFileInfo::exists(f.target + QStringLiteral("/Song 3/Song 3.mp3")));
   const QStringList log = f.newLogLines();
-  QVERIFY2(containsInOrder(log, {QStringLiteral("Title: Song 1,  Artist: Band,  Album: Record, File: S1.mp3"),
-                                 QStringLiteral("--> Song does not exist as file on iPod."),
-                                 QStringLiteral("Title: Song 2,  Artist: Band,  Album: Record, File: S2.mp3"),
-                                 QStringLiteral("Could not create folder %1/Song 2/").arg(f.target)}),
+  QVERIFY2(containsInOrder(
+               log, {QStringLiteral("Title: Song 1,  Artist: Band,  Album: Record, File: S1.mp3"),
+                     QStringLiteral("--> Song does not exist as file on iPod."),
+                     QStringLiteral("Title: Song 2,  Artist: Band,  Album: Record, File: S2.mp3"),
+                     QStringLiteral("Could not create folder %1/Song 2/: %2").arg(f.target, qt_error_string(EEXIST))}),
            qPrintable(log.join(u'|')));
   QVERIFY(containsInOrder(log, f.summary(1, 2)));
 }
@@ -318,7 +348,7 @@ void TestCopyRun::fullDiskFailsCleanlyAndALaterRunCopiesTheRest() {
   QVERIFY2(containsInOrder(
                log, {QStringLiteral("Not enough free space available in target folder, User continued copy process"),
                      QStringLiteral("Title: Song 3,  Artist: Band,  Album: Record, File: S3.mp3"),
-                     QStringLiteral("Could not copy song to %1").arg(f.copyOf(3))}),
+                     QStringLiteral("Could not copy song to %1: No space left on device").arg(f.copyOf(3))}),
            qPrintable(log.join(u'|')));
   QVERIFY(containsInOrder(log, f.summary(2, 1)));
   QVERIFY(!f.harness.state.iPodSongs[2].Copied);
@@ -332,6 +362,131 @@ void TestCopyRun::fullDiskFailsCleanlyAndALaterRunCopiesTheRest() {
            QStringList({"Band/Record/01 Song 1.mp3", "Band/Record/02 Song 2.mp3", "Band/Record/03 Song 3.mp3"}));
   QCOMPARE(readFile(f.copyOf(3)), readFile(f.musicFile(3)));
   QVERIFY(containsInOrder(f.newLogLines(), f.summary(3, 0)));
+}
+
+void TestCopyRun::readOnlyTargetNamesTheReason() {
+  CopyFixture f(1);
+  const auto volume = ScratchVolume::tmpfs(QStringLiteral("ro,size=64k"));
+  if (!volume->mounted()) QSKIP(qPrintable(volume->skipReason()));
+  f.target = volume->path();
+  f.check({1});
+  f.rig->run.RunCopy();
+  const QStringList log = f.newLogLines();
+  QVERIFY2(containsInOrder(
+               log, {QStringLiteral("Title: Song 1,  Artist: Band,  Album: Record, File: S1.mp3"),
+                     QStringLiteral("Could not create folder %1/Band/Record/: Read-only file system").arg(f.target)}),
+           qPrintable(log.join(u'|')));
+  QVERIFY(containsInOrder(log, f.summary(0, 1)));
+}
+
+void TestCopyRun::secondRunOnADiskThatKeepsSecondsCopiesNothing() {
+  CopyFixture f(3);
+  const auto volume = ScratchVolume::ext4WithSmallInodes();
+  if (!volume->mounted()) QSKIP(qPrintable(volume->skipReason()));
+  f.target = volume->path() + QStringLiteral("/Music");
+  // The iPod's files carry times finer than the disk keeps.
+  QVERIFY(f.setSongTimes(1200000000123LL, 1000));
+  f.check({1, 2, 3});
+  f.harness.prompter.queueAnswers({false});
+  f.rig->run.RunCopy();
+  QCOMPARE(f.harness.state.CopiedThisRun, 3);
+  const QStringList first = filesBelow(f.target);
+  QCOMPARE(first.size(), 3);
+
+  f.runAgainAfterNewLoad();
+  QCOMPARE(f.harness.state.CopiedThisRun, 0);
+  QCOMPARE(f.harness.state.AlreadyPresentCount, 3);
+  QCOMPARE(filesBelow(f.target), first);
+}
+
+void TestCopyRun::songsSharingANameAreFoundAgainByTheNextRun() {
+  CopyFixture f(3);
+  // Three different songs that the scheme names alike: the second and third get numbers. Their
+  // files are the same size, so only their times tell them apart.
+  QVERIFY(f.setSongTimes(1200000000000LL, 10000));
+  const auto sameName = [&f] {
+    for (TSingleSongInfo& song : f.harness.state.iPodSongs) {
+      song.Title = QStringLiteral("Intro");
+      song.TrackNr = QStringLiteral("1");
+    }
+  };
+  sameName();
+  f.check({1, 2, 3});
+  f.harness.prompter.queueAnswers({false});
+  f.rig->run.RunCopy();
+  const QStringList copies = {"Band/Record/01 Intro 1.mp3", "Band/Record/01 Intro 2.mp3", "Band/Record/01 Intro.mp3"};
+  QCOMPARE(filesBelow(f.target), copies);
+  QCOMPARE(readFile(f.target + QStringLiteral("/Band/Record/01 Intro 2.mp3")), readFile(f.musicFile(3)));
+
+  // Again after a new load: every song is found under its own name.
+  f.runAgainAfterNewLoad(sameName);
+  QCOMPARE(f.harness.state.CopiedThisRun, 0);
+  QCOMPARE(f.harness.state.AlreadyPresentCount, 3);
+  QCOMPARE(filesBelow(f.target), copies);
+  QCOMPARE(f.harness.state.iPodSongs[1].PCFile, f.target + QStringLiteral("/Band/Record/01 Intro 1.mp3"));
+}
+
+void TestCopyRun::aFolderWithTheSongsNameIsNumberedPast() {
+  CopyFixture f(1);
+  QVERIFY(QDir().mkpath(f.copyOf(1)));
+  f.check({1});
+  f.harness.prompter.queueAnswers({false});
+  f.rig->run.RunCopy();
+  const QString numbered = f.target + QStringLiteral("/Band/Record/01 Song 1 1.mp3");
+  QCOMPARE(readFile(numbered), readFile(f.musicFile(1)));
+  QVERIFY(QFileInfo(f.copyOf(1)).isDir());
+  QVERIFY(containsInOrder(f.newLogLines(), f.summary(1, 0)));
+}
+
+void TestCopyRun::staleTemporariesGoFromTheFoldersARunWritesTo() {
+  CopyFixture f(1);
+  // Left by runs that were killed: in the album folder this run writes to, in the target folder
+  // (where the playlist files go) and in a folder this run does not touch.
+  const QString album = f.target + QStringLiteral("/Band/Record/.songlift-k1ll3d.part");
+  const QString top = f.target + QStringLiteral("/.songlift-0ld.part");
+  const QString elsewhere = f.target + QStringLiteral("/Other Band/.songlift-5tale.part");
+  for (const QString& path : {album, top, elsewhere}) QVERIFY(writeFile(path, QByteArray(5000, 'x')));
+  f.settings.WritePlaylistsAsM3U8 = true;
+  f.check({1});
+  f.harness.prompter.queueAnswers({false});
+  f.rig->run.RunCopy();
+  QCOMPARE(filesBelow(f.target), QStringList({"Band/Record/01 Song 1.mp3", "Other Band/.songlift-5tale.part"}));
+}
+
+void TestCopyRun::cutTitlesResolveInThePlaylistFile() {
+  // Titles whose cut (36 units with the track number) falls inside an emoji or before an accent.
+  CopyFixture f(8);
+  const QStringList ends = {QStringLiteral("\U0001F3B5"), QStringLiteral("e\u0301"),
+                            QStringLiteral("\U0001F469\u200D\U0001F3A4"), QStringLiteral("\u00E9")};
+  TPlaylistInfo playlist;
+  playlist.Name = QStringLiteral("Mix \U0001F3B6");
+  playlist.ToCopy = true;
+  for (int i = 0; i < 8; ++i) {
+    TSingleSongInfo& song = f.harness.state.iPodSongs[i];
+    song.Title = QString(32 + i % 3, u'x') + ends.at(i % ends.size()) + QStringLiteral(" and more");
+    song.Artist = QString(38 + i % 3, u'a') + ends.at((i + 1) % ends.size());
+    TPlaylistItemInfo item;
+    item.TrackID = i + 1;
+    item.SongIndex = i;
+    playlist.Items.append(item);
+  }
+  f.harness.state.iPodPlaylists.append(playlist);
+  f.settings.WritePlaylistsAsM3U8 = true;
+  f.check({1, 2, 3, 4, 5, 6, 7, 8});
+  f.harness.prompter.queueAnswers({false});
+  f.rig->run.RunCopy();
+  QCOMPARE(f.harness.state.CopiedThisRun, 8);
+  const QString file = f.target + QStringLiteral("/Mix \U0001F3B6.m3u8");
+  const M3u8Reading reading = readM3u8(readFile(file));
+  QVERIFY2(reading.ok(), qPrintable(reading.problem));
+  const QStringList paths = resolvedPaths(reading, file);
+  QCOMPARE(paths.size(), 8);
+  for (int i = 0; i < 8; ++i) {
+    QVERIFY2(QFileInfo(paths.at(i)).isFile(), qPrintable(paths.at(i)));
+    QCOMPARE(readFile(paths.at(i)), readFile(f.musicFile(i + 1)));
+    QCOMPARE(paths.at(i), f.harness.state.iPodSongs[i].PCFile);
+    QVERIFY(!paths.at(i).contains(QChar(QChar::ReplacementCharacter)));
+  }
 }
 
 QTEST_GUILESS_MAIN(TestCopyRun)

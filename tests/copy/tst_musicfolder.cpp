@@ -134,10 +134,13 @@ void TestMusicFolder::readsTheFolderLine_data() {
       << QByteArray("<dict>\n<key>Location</key><string>file://localhost/C:/Music/Song.mp3</string>") << QString()
       << QString();
   QTest::newRow("empty file") << QByteArray() << QString() << QString();
-  // Without "file://localhost/" the prefix stays and names no usable folder.
+  // Without "file://localhost/" iTunes' file names no usable folder: the prefix stays. The local
+  // library's file is also read with a URL without a host, as the players of Linux write them.
   QTest::newRow("file:/// URL") << libraryFile("\t<key>Music Folder</key><string>file:///C:/Music/</string>")
-                                << QStringLiteral("<string>file:\\\\\\C:\\Music\\")
-                                << QStringLiteral("/<string>file:///C:/Music/");
+                                << QStringLiteral("<string>file:\\\\\\C:\\Music\\") << QStringLiteral("/C:/Music/");
+  QTest::newRow("file:/// URL of a POSIX folder")
+      << libraryFile("\t<key>Music Folder</key><string>file:///home/u/M%C3%BAsica/100%25%20%23/</string>")
+      << QStringLiteral("<string>file:\\\\\\home\\u\\Música\\100% #\\") << QStringLiteral("/home/u/Música/100% #/");
   QTest::newRow("value continues on the next line")
       << libraryFile("\t<key>Music Folder</key><string>file://localhost/C:/Music/\n</string>") << QString()
       << QString();

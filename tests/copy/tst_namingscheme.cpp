@@ -1,3 +1,5 @@
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,7 +13,11 @@
 #include "core/catalogue.h"
 #include "core/log.h"
 #include "core/settings.h"
+#include "itunes/localtagwriter.h"
+#include "platform/safecopy.h"
+#include "support/audiofiles.h"
 #include "support/englishcatalogue.h"
+#include "support/scratchvolume.h"
 
 Q_DECLARE_METATYPE(PathFlavour)
 
@@ -104,9 +110,16 @@ class TestNamingScheme : public QObject {
   void alreadyPresent_data();
   void alreadyPresent();
   void alreadyCopiedMarksTheGridRow();
+  void aCopyTheLibraryTaggedIsAlreadyCopied_data();
+  void aCopyTheLibraryTaggedIsAlreadyCopied();
   void previewHasNoEffect();
   void songFieldsStayInsideTheTarget_data();
   void songFieldsStayInsideTheTarget();
+  void songIsFoundUnderItsNumberedNames_data();
+  void songIsFoundUnderItsNumberedNames();
+  void namesAreCutToWhatTheDiskHolds_data();
+  void namesAreCutToWhatTheDiskHolds();
+  void copyOnADiskThatKeepsSecondsIsFound();
 
  private:
   std::unique_ptr<NamingScheme> scheme(PathFlavour flavour, SongGridModel* grid = nullptr) {
@@ -118,11 +131,22 @@ class TestNamingScheme : public QObject {
     settings_.FilenameSchemeFilenamesFormat = names;
   }
 
+  // The example song with its iPod file written into the temporary folder, checked to copy.
+  TSingleSongInfo songOnDisk(const QStringList& changes, const QByteArray& bytes = "music");
+
   std::unique_ptr<QTemporaryDir> dir_;
   std::unique_ptr<Log> log_;
   SettingsValues settings_;
   SongTable songs_;
 };
+
+TSingleSongInfo TestNamingScheme::songOnDisk(const QStringList& changes, const QByteArray& bytes) {
+  TSingleSongInfo song = songWith(changes);
+  song.iPodFile = dir_->filePath(QStringLiteral("ipod/F00/ABCD.mp3"));
+  song.ToCopy = true;
+  if (!writeFile(song.iPodFile, bytes)) qFatal("cannot write the iPod file");
+  return song;
+}
 
 void TestNamingScheme::init() {
   dir_ = std::make_unique<QTemporaryDir>();
@@ -203,6 +227,17 @@ void TestNamingScheme::defaultSchemePath_data() {
   QTest::newRow("acute accent") << QStringList{"Artist=Rock\u00B4n", "Title=Don\u00B4t"}
                                 << "Rock_n\\Lanterns\\05 Don_t.mp3";
   QTest::newRow("no extension") << QStringList{"FileName=ABCD"} << "Glasswing\\Lanterns\\05 Drift (feat. Tollan)";
+  // "12 " leaves 33 units for the title; a character that would be split there goes whole.
+  const QString emoji = QStringLiteral("\U0001F600");
+  QTest::newRow("emoji at the title's cut") << QStringList{"TrackNr=12", "Title=" + QString(32, u'a') + emoji + "bbb"}
+                                            << "Glasswing\\Lanterns\\12 " + QString(32, u'a') + ".mp3";
+  QTest::newRow("emoji just inside the cut") << QStringList{"TrackNr=12", "Title=" + QString(31, u'a') + emoji + "bbb"}
+                                             << "Glasswing\\Lanterns\\12 " + QString(31, u'a') + emoji + ".mp3";
+  QTest::newRow("accent combining at the title's cut")
+      << QStringList{"TrackNr=12", "Title=" + QString(32, u'a') + QStringLiteral("e\u0301xyz")}
+      << "Glasswing\\Lanterns\\12 " + QString(32, u'a') + ".mp3";
+  QTest::newRow("emoji at the artist's cut") << QStringList{"Artist=" + QString(39, u'a') + emoji}
+                                             << QString(39, u'a') + "\\Lanterns\\05 Drift (feat. Tollan).mp3";
   QTest::newRow("overlong disc leaves no room for the title")
       << QStringList{"CDNr=" + QString(40, u'9')} << "Glasswing\\Lanterns\\" + QString(40, u'9') + "-05.mp3";
 }
@@ -403,6 +438,11 @@ void TestNamingScheme::cleanTargetPath_data() {
   QTest::newRow("non-ascii letter drive") << win << QString::fromUtf16(u"\u00C4:\\S.mp3") << "";
   QTest::newRow("empty") << win << ""
                          << "";
+  // Half a character is written to the disk as U+FFFD; the path says so, as the disk will.
+  QTest::newRow("broken character") << win << QString::fromUtf16(u"X:\\a\xD83D\\b\xDE00.mp3")
+                                    << QString::fromUtf16(u"X:\\a\xFFFD\\b\xFFFD.mp3");
+  QTest::newRow("posix broken character") << posix << QString::fromUtf16(u"/m/\xDE00\xD83D/S\xD83D\xDE00.mp3")
+                                          << QString::fromUtf16(u"/m/\xFFFD\xFFFD/S\xD83D\xDE00.mp3");
   QTest::newRow("posix unchanged") << posix << "/home/u/A/S.mp3"
                                    << "/home/u/A/S.mp3";
   QTest::newRow("posix characters") << posix << "/m/a:b?\\c*d.mp3"
@@ -427,6 +467,7 @@ void TestNamingScheme::cleanTargetPath() {
 }
 
 void TestNamingScheme::lengthLimit_data() {
+  QTest::addColumn<PathFlavour>("flavour");
   QTest::addColumn<QString>("target");
   QTest::addColumn<int>("titleLength");
   QTest::addColumn<QString>("expected");
@@ -434,21 +475,28 @@ void TestNamingScheme::lengthLimit_data() {
   QTest::addColumn<QStringList>("logLines");
   const QString target = QStringLiteral("X:\\T\\");  // 5 characters; the name adds the title and ".mp3"
   const QString songLine = QStringLiteral("Title: %1,  Artist: Glasswing,  Album: Lanterns, File: ABCD.mp3");
-  QTest::newRow("254 accepted") << target << 245 << target + QString(245, u't') + ".mp3" << 0 << QStringList{};
-  QTest::newRow("255 falls back") << target << 246 << "X:\\T\\Other\\ABCD.mp3" << 0
+  const auto win = PathFlavour::Windows;
+  QTest::newRow("254 accepted") << win << target << 245 << target + QString(245, u't') + ".mp3" << 0 << QStringList{};
+  QTest::newRow("255 falls back") << win << target << 246 << "X:\\T\\Other\\ABCD.mp3" << 0
                                   << QStringList{" ", songLine.arg(QString(246, u't')),
                                                  "--> Created path/filename from songinfos is to long.",
                                                  "--> Change path/filename to: X:\\T\\Other\\ABCD.mp3"};
   const QString longTarget = "X:\\" + QString(240, u'f') + "\\";
-  QTest::newRow("fallback too long") << longTarget << 20 << "" << 1
+  QTest::newRow("fallback too long") << win << longTarget << 20 << "" << 1
                                      << QStringList{" ", songLine.arg(QString(20, u't')),
                                                     "--> Created path/filename from songinfos is to long.",
                                                     "--> Change path/filename to: " + longTarget + "Other\\ABCD.mp3",
                                                     "--> Created path/filename from songinfos is unvalid, song is "
                                                     "skipped."};
+  // The fallback folder is shown with this system's separator, as it is written.
+  QTest::newRow("posix falls back") << PathFlavour::Posix << "/T/" << 248 << "/T/Other/ABCD.mp3" << 0
+                                    << QStringList{" ", songLine.arg(QString(248, u't')),
+                                                   "--> Created path/filename from songinfos is to long.",
+                                                   "--> Change path/filename to: /T/Other/ABCD.mp3"};
 }
 
 void TestNamingScheme::lengthLimit() {
+  QFETCH(PathFlavour, flavour);
   QFETCH(QString, target);
   QFETCH(int, titleLength);
   QFETCH(QString, expected);
@@ -457,7 +505,7 @@ void TestNamingScheme::lengthLimit() {
   useCustom(QString(), QStringLiteral("%S"));
   settings_.FilenameSchemeFoldersType = 4;
   songs_ = {songWith({"Title=" + QString(titleLength, u't')})};
-  auto naming = scheme(PathFlavour::Windows);
+  auto naming = scheme(flavour);
   QCOMPARE(naming->BuildTargetPath(0, target, false), expected);
   QCOMPARE(naming->counts().errors, errors);
   QCOMPARE(log_->lines(), logLines);
@@ -600,6 +648,46 @@ void TestNamingScheme::alreadyCopiedMarksTheGridRow() {
   QVERIFY(grid.copyMark(1));
 }
 
+void TestNamingScheme::aCopyTheLibraryTaggedIsAlreadyCopied_data() {
+  QTest::addColumn<QString>("extension");
+  QTest::addColumn<bool>("sameSound");
+  QTest::newRow("MP3") << "mp3" << true;
+  QTest::newRow("M4A") << "m4a" << true;
+  QTest::newRow("MP3 with other sound") << "mp3" << false;
+}
+
+// The library writes ratings and play counts into its copies: the copy grows but keeps the iPod
+// file's write time and its sound, and is still the song's copy.
+void TestNamingScheme::aCopyTheLibraryTaggedIsAlreadyCopied() {
+  QFETCH(QString, extension);
+  QFETCH(bool, sameSound);
+  const QString ipodFile = dir_->filePath(QStringLiteral("ipod/F00/ABCD.") + extension);
+  const QString target = dir_->filePath(QStringLiteral("target"));
+  const QString folder = target + QStringLiteral("/Glasswing/Lanterns/");
+  const QString existing = folder + QStringLiteral("05 Drift (feat. Tollan).") + extension;
+  QVERIFY(writeBareAudioFile(ipodFile, QString()) > 0);
+  QVERIFY(QDir().mkpath(folder));
+  if (sameSound) {
+    QVERIFY(copyFileSafely(ipodFile, existing).copied());
+  } else {
+    QVERIFY(writeTaggedAudioFile(existing, AudioTags{QStringLiteral("Drift")}, 3000) > 0);
+    QVERIFY(copyWriteTime(ipodFile, existing, {}));
+  }
+  QCOMPARE(writeUserDataTags(existing, {80, 4}), TagWriteResult::Written);
+  QVERIFY(GetFileSizeBytes(existing) != GetFileSizeBytes(ipodFile));
+  QVERIFY(HaveSameWriteTime(existing, ipodFile));
+  TSingleSongInfo song = songWith({QStringLiteral("FileName=ABCD.") + extension});
+  song.iPodFile = ipodFile;
+  song.ToCopy = true;
+  songs_ = {song};
+
+  auto naming = scheme(PathFlavour::Posix);
+  const QString result = naming->BuildTargetPath(0, target, false);
+  QCOMPARE(result, sameSound ? QString() : folder + QStringLiteral("05 Drift (feat. Tollan) 1.") + extension);
+  QCOMPARE(songs_[0].Copied, sameSound);
+  QCOMPARE(naming->counts().alreadyPresent, sameSound ? 1 : 0);
+}
+
 void TestNamingScheme::previewHasNoEffect() {
   const QString ipodFile = dir_->filePath(QStringLiteral("ABCD.mp3"));
   const QString target = dir_->filePath(QStringLiteral("target"));
@@ -689,6 +777,147 @@ void TestNamingScheme::songFieldsStayInsideTheTarget() {
   // Without a "\" in the tags, genre, artist, album and name are exactly four levels: a "/" in a tag
   // made no folder.
   if (!useDefault && !hostile.contains(u'\\')) QCOMPARE(components.size(), 4);
+}
+
+void TestNamingScheme::songIsFoundUnderItsNumberedNames_data() {
+  // What lies in the folder before the run: "name=kind", kind one of copy (the song's own copy),
+  // other (another file), folder, link (dangling).
+  QTest::addColumn<QStringList>("there");
+  QTest::addColumn<QString>("presentAs");  // the name the song is found under; empty when copied anew
+  QTest::addColumn<QString>("newName");    // the name the song is copied to otherwise
+  QTest::newRow("under the first number") << QStringList{"T.mp3=other", "T 1.mp3=copy"} << "T 1.mp3"
+                                          << "";
+  QTest::newRow("after a gap") << QStringList{"T.mp3=other", "T 2.mp3=copy"} << "T 2.mp3"
+                               << "";
+  QTest::newRow("after another song's number")
+      << QStringList{"T.mp3=other", "T 1.mp3=other", "T 2.mp3=copy"} << "T 2.mp3"
+      << "";
+  QTest::newRow("under none of them") << QStringList{"T.mp3=other", "T 1.mp3=other", "T 3.mp3=other"} << ""
+                                      << "T 2.mp3";
+  QTest::newRow("case differs, as FAT keeps it") << QStringList{"T.mp3=other", "t 1.MP3=copy"} << "t 1.MP3"
+                                                 << "";
+  QTest::newRow("a number the program never writes") << QStringList{"T.mp3=other", "T 01.mp3=copy"} << ""
+                                                     << "T 1.mp3";
+  QTest::newRow("a folder has the name") << QStringList{"T.mp3=folder"} << ""
+                                         << "T 1.mp3";
+  QTest::newRow("a folder has the name, the copy a number") << QStringList{"T.mp3=folder", "T 1.mp3=copy"} << "T 1.mp3"
+                                                            << "";
+  QTest::newRow("a folder has the first number") << QStringList{"T.mp3=other", "T 1.mp3=folder"} << ""
+                                                 << "T 2.mp3";
+  QTest::newRow("a dangling link has the name") << QStringList{"T.mp3=link"} << ""
+                                                << "T 1.mp3";
+}
+
+void TestNamingScheme::songIsFoundUnderItsNumberedNames() {
+  QFETCH(QStringList, there);
+  QFETCH(QString, presentAs);
+  QFETCH(QString, newName);
+  useCustom(QString(), QStringLiteral("%S"));
+  settings_.FilenameSchemeFoldersType = 4;
+  songs_ = {songOnDisk({"Title=T"})};
+  const QString target = dir_->filePath(QStringLiteral("target"));
+  QVERIFY(QDir().mkpath(target));
+  for (const QString& entry : there) {
+    const QString path = target + u'/' + entry.section(u'=', 0, 0);
+    const QString kind = entry.section(u'=', 1);
+    if (kind == u"copy") {
+      QVERIFY(writeFile(path, "music"));
+      QVERIFY(copyWriteTime(songs_[0].iPodFile, path, {}));
+    } else if (kind == u"other") {
+      QVERIFY(writeFile(path, "another song"));
+    } else if (kind == u"folder") {
+      QVERIFY(QDir().mkpath(path));
+    } else {
+      QVERIFY(QFile::link(target + QStringLiteral("/nowhere"), path));
+    }
+  }
+  auto naming = scheme(PathFlavour::Posix);
+  const QString result = naming->BuildTargetPath(0, target, false);
+  if (presentAs.isEmpty()) {
+    QCOMPARE(result, target + u'/' + newName);
+    QVERIFY(!songs_[0].Copied);
+  } else {
+    QCOMPARE(result, QString());
+    QVERIFY(songs_[0].Copied);
+    QCOMPARE(songs_[0].PCFile, target + u'/' + presentAs);
+    QCOMPARE(naming->counts().alreadyPresent, 1);
+  }
+}
+
+void TestNamingScheme::namesAreCutToWhatTheDiskHolds_data() {
+  QTest::addColumn<QString>("album");
+  QTest::addColumn<QString>("title");
+  const QString cjk = QString(100, QChar(0x6B4C));                  // three bytes each: 300 bytes
+  const QString accented = QString(150, QChar(0x00E9));             // two bytes each: 300 bytes
+  const QString emoji = QStringLiteral("\U0001F3B5").repeated(70);  // four bytes each: 280 bytes
+  const QString combined = QStringLiteral("e\u0301").repeated(90);  // three bytes a letter: 270 bytes
+  QTest::newRow("CJK title") << "Lanterns" << cjk;
+  QTest::newRow("accented title") << "Lanterns" << accented;
+  QTest::newRow("emoji title") << "Lanterns" << emoji;
+  QTest::newRow("combining accents") << "Lanterns" << combined;
+  QTest::newRow("CJK album folder") << cjk << "Drift";
+}
+
+void TestNamingScheme::namesAreCutToWhatTheDiskHolds() {
+  QFETCH(QString, album);
+  QFETCH(QString, title);
+  useCustom(QStringLiteral("%A\\%U"), QStringLiteral("%S"));
+  songs_ = {songOnDisk({"Album=" + album, "Title=" + title})};
+  const QString target = dir_->filePath(QStringLiteral("target"));
+  auto naming = scheme(PathFlavour::Posix);
+  const QString path = naming->BuildTargetPath(0, target, false);
+  QVERIFY(log_->lines().isEmpty());
+  QVERIFY(path.startsWith(target + QStringLiteral("/Glasswing/")));
+  const QStringList names = path.mid(target.size() + 1).split(u'/');
+  QCOMPARE(names.size(), 3);
+  // Each name fits, ends on a whole character, keeps the extension and is as long as it can be.
+  const auto checkCut = [](const QString& name, const QString& full, const QString& extension) {
+    const QByteArray bytes = QFile::encodeName(name);
+    QVERIFY2(bytes.size() <= 255, qPrintable(name));
+    QVERIFY(name.endsWith(extension));
+    const QString kept = name.chopped(extension.size());
+    QVERIFY(full.startsWith(kept));
+    if (kept == full) return;
+    QVERIFY(!kept.back().isHighSurrogate());
+    QVERIFY(full.at(kept.size()).category() != QChar::Mark_NonSpacing);
+    QVERIFY(!full.at(kept.size()).isLowSurrogate());
+    QVERIFY(bytes.size() > 255 - 4 - 4);
+  };
+  checkCut(names.at(1), album, QString());
+  checkCut(names.at(2), title, QStringLiteral(".mp3"));
+  // The disk takes it, and a numbered name for another song of the same name fits too.
+  QVERIFY(writeFile(path, "another song"));
+  const QString numbered = naming->BuildTargetPath(0, target, false);
+  QVERIFY2(numbered.endsWith(QStringLiteral(" 1.mp3")), qPrintable(numbered));
+  QVERIFY(QFile::encodeName(numbered.section(u'/', -1)).size() <= 255);
+  QVERIFY(writeFile(numbered, "music"));
+  // The next run finds the song there under the same cut names.
+  QVERIFY(copyWriteTime(songs_[0].iPodFile, numbered, {}));
+  naming->beginRun();
+  QCOMPARE(naming->BuildTargetPath(0, target, false), QString());
+  QCOMPARE(songs_[0].PCFile, numbered);
+}
+
+void TestNamingScheme::copyOnADiskThatKeepsSecondsIsFound() {
+  const auto volume = ScratchVolume::ext4WithSmallInodes();
+  if (!volume->mounted()) QSKIP(qPrintable(volume->skipReason()));
+  useCustom(QString(), QStringLiteral("%S"));
+  settings_.FilenameSchemeFoldersType = 4;
+  songs_ = {songOnDisk({"Title=T"})};
+  // The iPod's file carries nanoseconds; the disk keeps its copy's time to the second.
+  const struct timespec times[2] = {{0, UTIME_OMIT}, {1200000003, 456789123}};
+  QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(songs_[0].iPodFile).constData(), times, 0), 0);
+  const QString copy = volume->path() + QStringLiteral("/T.mp3");
+  QVERIFY(writeFile(copy, "music"));
+  QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(copy).constData(), times, 0), 0);
+  auto naming = scheme(PathFlavour::Posix);
+  QCOMPARE(naming->BuildTargetPath(0, volume->path(), false), QString());
+  QCOMPARE(songs_[0].PCFile, copy);
+  // A second later is another time, even there.
+  QVERIFY(copyWriteTime(songs_[0].iPodFile, copy, std::chrono::seconds(1)));
+  songs_[0].Copied = false;
+  QCOMPARE(naming->BuildTargetPath(0, volume->path(), false), volume->path() + QStringLiteral("/T 1.mp3"));
+  QCOMPARE(QDir(volume->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"T.mp3"});
 }
 
 QTEST_GUILESS_MAIN(TestNamingScheme)

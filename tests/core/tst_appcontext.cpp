@@ -46,7 +46,15 @@ class TestAppContext : public QObject {
     QVERIFY(!QFileInfo::exists(app.info.logFile));
   }
 
+  void continuesTheLogOfAnEarlierStart_data() {
+    QTest::addColumn<bool>("commandLine");
+    QTest::newRow("window") << false;
+    QTest::newRow("command line") << true;
+  }
+
+  // The window shows the old lines; the command line never reads them and only adds its own.
   void continuesTheLogOfAnEarlierStart() {
+    QFETCH(bool, commandLine);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const AppInfo info = infoIn(dir.path());
@@ -58,8 +66,12 @@ class TestAppContext : public QObject {
     file.close();
 
     ScriptedPrompter prompter;
-    AppContext app(info, prompter);
-    QCOMPARE(app.log.lines(), QStringList({QStringLiteral("first"), QString(), QStringLiteral("third")}));
+    AppContext app(info, prompter, commandLine ? AppContext::OldLogLines::Skip : AppContext::OldLogLines::Load);
+    const QStringList earlier{QStringLiteral("first"), QString(), QStringLiteral("third")};
+    QCOMPARE(app.log.lines(), commandLine ? QStringList() : earlier);
+    app.log.AppendLog(QStringLiteral("fourth"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), Log::fileBytes(earlier + QStringList{QStringLiteral("fourth")}));
   }
 
   // The texts are loaded before the settings are read, so a damaged settings file at start-up is

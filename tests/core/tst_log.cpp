@@ -50,6 +50,8 @@ class TestLog : public QObject {
   void linesWaitForTheLock();
   void loadContinuesEarlierLog_data();
   void loadContinuesEarlierLog();
+  void appendWithoutLoadingKeepsEarlierLog_data() { loadContinuesEarlierLog_data(); }
+  void appendWithoutLoadingKeepsEarlierLog();
   void failedWriteIsSilentUntilReportingSave_data();
   void failedWriteIsSilentUntilReportingSave();
   void reportingSaveFailureTellsTheUser();
@@ -57,6 +59,7 @@ class TestLog : public QObject {
   void clearLogfile();
   void clearThatCannotBeDoneKeepsTheLines();
   void syncMessagesStayOffTheLog();
+  void aLogWithoutFileKeepsItsLinesInMemory();
 
  private:
   QString logPath() const { return dir_->filePath(QStringLiteral("songlift4.log")); }
@@ -263,6 +266,29 @@ void TestLog::loadContinuesEarlierLog_data() {
   QTest::newRow("UTF-8 with mark") << QByteArray("\xEF\xBB\xBF\xC3\x9C\r\nb")
                                    << QStringList{QString::fromUtf8("Ü"), "b"};
   QTest::newRow("not UTF-8: Latin-1") << QByteArray("caf\xE9\r\nb") << QStringList{QString::fromUtf8("café"), "b"};
+  // Larger than the pieces a foreign log is rewritten in: a character and a CR LF across their edges.
+  const qsizetype piece = 1024 * 1024;
+  QTest::newRow("UTF-8 over several pieces")
+      << QByteArray(piece - 1, 'a') + "\xC3\xA9" + QByteArray(piece - 2, 'b') + "\r\nend"
+      << QStringList{QString(piece - 1, 'a') + QChar(0xE9) + QString(piece - 2, 'b'), "end"};
+  QTest::newRow("not UTF-8 only after the first piece")
+      << QByteArray(piece + piece / 2, 'a') + "\xE9\nz"
+      << QStringList{QString(piece + piece / 2, 'a') + QChar(0xE9), "z"};
+  QTest::newRow("UTF-16 big endian, odd end") << QByteArray::fromHex("feff 0061 000d 00") << QStringList{"a", ""};
+}
+
+// The command line adds its lines without reading the old ones; a log in another encoding is
+// rewritten in this program's format with them as a start-up would have read it.
+void TestLog::appendWithoutLoadingKeepsEarlierLog() {
+  QFETCH(QByteArray, earlier);
+  QFETCH(QStringList, lines);
+  QVERIFY(writeAll(logPath(), earlier));
+  Log log(catalogue_, logPath());
+  log.AppendLog(QStringLiteral("new start"));
+  log.AppendLog(QStringLiteral("new run"));
+  QCOMPARE(log.lines(), QStringList({"new start", "new run"}));
+  QVERIFY(readAll(logPath()) == expectedFile(lines + QStringList({"new start", "new run"})));
+  QVERIFY(!log.LogNotSaved());
 }
 
 void TestLog::loadContinuesEarlierLog() {
@@ -413,6 +439,27 @@ void TestLog::syncMessagesStayOffTheLog() {
 
   log.clearSyncMessages();
   QVERIFY(log.syncMessages().isEmpty());
+}
+
+// A log without a file path writes nothing anywhere (no lock file in the working folder either),
+// keeps its lines, and has nothing to report as unsaved.
+void TestLog::aLogWithoutFileKeepsItsLinesInMemory() {
+  const QString previous = QDir::currentPath();
+  QVERIFY(QDir::setCurrent(dir_->path()));
+  {
+    Log log(catalogue_, QString());
+    log.loadFromFile();
+    QSignalSpy appended(&log, &Log::linesAppended);
+    log.AppendLog(QStringLiteral("one\r\ntwo"));
+    QCOMPARE(log.lines(), (QStringList{"one", "two"}));
+    QCOMPARE(appended.count(), 1);
+    QVERIFY(!log.LogNotSaved());
+    ScriptedPrompter prompter;
+    QVERIFY(log.SaveLogReporting(prompter));
+    QVERIFY(prompter.shown().isEmpty());
+  }
+  QVERIFY(QDir::setCurrent(previous));
+  QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestLog)

@@ -45,6 +45,7 @@ QByteArray fullFile(const QList<std::pair<QByteArray, QByteArray>>& changes, con
       {"ImportRating", "1"},
       {"ImportPlayCount", "1"},
       {"ImportLastPlayed", "1"},
+      {"WriteUserDataToFiles", "1"},
       {"ShowHintSonglistPopupmenu", "1"},
       {"DestDir", numbers(defaultDestDir())},
       {"PlaylistPrefix", ""},
@@ -111,6 +112,8 @@ class TestSettings : public QObject {
   void readsValues();
   void damagedTextStopsReading_data();
   void damagedTextStopsReading();
+  void fileFarTooLargeIsRefused_data();
+  void fileFarTooLargeIsRefused();
   void emptyFormatIsRepairedOnFullWrite_data();
   void emptyFormatIsRepairedOnFullWrite();
   void failedFullWriteIsReported();
@@ -303,6 +306,46 @@ void TestSettings::damagedTextStopsReading() {
     QCOMPARE(readAll(f.path), before);
   else
     QCOMPARE(readAll(f.path), fullFile({{"SearchArtist", "0"}, {"FilenameSchemeFoldersType", "3"}}));
+}
+
+void TestSettings::fileFarTooLargeIsRefused_data() {
+  QTest::addColumn<qint64>("size");
+  QTest::addColumn<bool>("refused");
+  QTest::newRow("one byte over the limit") << qint64(1024 * 1024 + 1) << true;
+  QTest::newRow("millions of keys") << qint64(8 * 1024 * 1024) << true;
+  QTest::newRow("at the limit") << qint64(1024 * 1024) << false;
+}
+
+// A file of another version would be rewritten; one far too large to be a settings file is not even
+// read: the defaults hold, the user is told, and the file stays as it is, also on later clicks.
+void TestSettings::fileFarTooLargeIsRefused() {
+  QFETCH(qint64, size);
+  QFETCH(bool, refused);
+  Fixture f;
+  QByteArray bytes = "[Config]\r\nSearchArtist=0\r\nINIVersion=4.0\r\n";
+  const QByteArray key = "Padding=1\r\n";
+  while (bytes.size() + key.size() <= size) bytes += key;
+  bytes += QByteArray(size - bytes.size(), ' ');
+  QCOMPARE(bytes.size(), size);
+  writeAll(f.path, bytes);
+  f.settings.LoadSettings();
+
+  QCOMPARE(f.settings.values().SearchArtist, refused);
+  if (!refused) {
+    QVERIFY(f.prompter.shown().isEmpty());
+    QVERIFY(readAll(f.path) != bytes);  // another version's file, rewritten
+    return;
+  }
+  const QString message = QStringLiteral("Error when reading settings from file:\r\n") + f.path;
+  QCOMPARE(f.prompter.shown().size(), 1);
+  QCOMPARE(f.prompter.shown()[0].text, message);
+  QCOMPARE(f.prompter.shown()[0].icon, MessageIcon::Error);
+  QCOMPARE(f.settings.values().FilenameSchemeFoldersFormat, QStringLiteral("%A\\%U"));
+  QVERIFY(readAll(f.path) == bytes);
+  // A click writes its key as usual, but never over the refused file.
+  QVERIFY(!f.settings.writeBool(SettingsKey::SearchGenre, false));
+  QCOMPARE(f.settings.values().SearchGenre, false);
+  QVERIFY(readAll(f.path) == bytes);
 }
 
 void TestSettings::emptyFormatIsRepairedOnFullWrite_data() {

@@ -62,6 +62,17 @@ QByteArray builtLibrary() {
   return b.build();
 }
 
+// Many songs that differ in little but their ids: the body shrinks far more than a real library's.
+QByteArray repetitiveLibrary() {
+  ITunesDBBuilder b;
+  for (int i = 1; i <= 3000; ++i)
+    b.addTrack({.id = i,
+                .title = u"The same title",
+                .artist = u"The same artist",
+                .location = u":iPod_Control:Music:F00:A.mp3"});
+  return b.build();
+}
+
 QByteArray withTotalLength(QByteArray bytes, qint64 total) {
   ITunesDBBuilder::putInt32(bytes, 8, static_cast<qint32>(total));
   return bytes;
@@ -101,19 +112,24 @@ void TestCompressedDatabase::loadsTheSameTablesAsItsPlainTwin_data() {
   QTest::addColumn<QByteArray>("plain");
   QTest::addColumn<int>("level");
   QTest::addColumn<int>("songs");
-  QTest::newRow("built, non-ASCII, a song twice") << builtLibrary() << 1 << 2;
-  QTest::newRow("iTunes: small") << fixtureBytes(QStringLiteral("itunesdb/small-2-tracks.itunesdb")) << 1 << 2;
-  QTest::newRow("iTunes: shuffle") << fixtureBytes(QStringLiteral("itunesdb/shuffle-123-tracks.itunesdb")) << 1 << 123;
+  QTest::addColumn<int>("shrinking");  // how many times at least the body shrinks; 0: any
+  QTest::newRow("built, non-ASCII, a song twice") << builtLibrary() << 1 << 2 << 0;
+  QTest::newRow("iTunes: small") << fixtureBytes(QStringLiteral("itunesdb/small-2-tracks.itunesdb")) << 1 << 2 << 0;
+  QTest::newRow("iTunes: shuffle") << fixtureBytes(QStringLiteral("itunesdb/shuffle-123-tracks.itunesdb")) << 1 << 123
+                                   << 0;
   QTest::newRow("iTunes: classic, fastest")
-      << fixtureBytes(QStringLiteral("itunesdb/classic-1172-tracks.itunesdb")) << 1 << 1172;
+      << fixtureBytes(QStringLiteral("itunesdb/classic-1172-tracks.itunesdb")) << 1 << 1172 << 0;
   QTest::newRow("iTunes: classic, smallest")
-      << fixtureBytes(QStringLiteral("itunesdb/classic-1172-tracks.itunesdb")) << 9 << 1172;
+      << fixtureBytes(QStringLiteral("itunesdb/classic-1172-tracks.itunesdb")) << 9 << 1172 << 0;
+  // More than the first room the inflation offers (sixteen times the body), less than the bound.
+  QTest::newRow("shrinks more than thirty times") << repetitiveLibrary() << 9 << 3000 << 30;
 }
 
 void TestCompressedDatabase::loadsTheSameTablesAsItsPlainTwin() {
   QFETCH(QByteArray, plain);
   QFETCH(int, level);
   QFETCH(int, songs);
+  QFETCH(int, shrinking);
   QVERIFY(!plain.isEmpty());
   LoadHarness h;
   QVERIFY(h.loadBytes(plain).ok);
@@ -123,6 +139,7 @@ void TestCompressedDatabase::loadsTheSameTablesAsItsPlainTwin() {
 
   const QByteArray compressed = compressedDatabase(plain, level);
   QVERIFY(compressed.size() < plain.size());
+  QVERIFY2(compressed.size() * shrinking < plain.size(), qPrintable(QString::number(compressed.size())));
   QVERIFY(h.iPod->writeCompressedDatabase(compressed));
   const LoadResult result = h.loadiPod(h.iPod->root());
   QVERIFY2(result.ok, qPrintable(result.message));

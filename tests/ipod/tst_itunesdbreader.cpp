@@ -51,6 +51,8 @@ class TestITunesDBReader : public QObject {
   void unreadableDatabase();
   void quitWhileReadingEndsSilently();
   void databaseLongerThanFileStillLoads();
+  void hugeFileIsReadOnlyAsFarAsItsHeaderSays_data();
+  void hugeFileIsReadOnlyAsFarAsItsHeaderSays();
   void playlistsBeforeTracksKeepTheSongs();
   void otherDataSetsAreSkipped_data();
   void otherDataSetsAreSkipped();
@@ -555,6 +557,33 @@ void TestITunesDBReader::databaseLongerThanFileStillLoads() {
   QVERIFY(h.loadBytes(b.build()).ok);
   QCOMPARE(h.readerLines(), QStringList{QStringLiteral("Size of database is unvalid.")});
   QCOMPARE(h.state.iPodSongs.size(), 2);
+}
+
+void TestITunesDBReader::hugeFileIsReadOnlyAsFarAsItsHeaderSays_data() {
+  QTest::addColumn<qint64>("garbageBefore");  // bytes in front of the database header
+  QTest::newRow("header at the start") << qint64(0);
+  QTest::newRow("header further in") << qint64(300 * 1024 + 3);
+}
+
+// A database followed by a gigabyte (sparse, so it costs no disk): the load reads the header first
+// and stops where the header says the database ends.
+void TestITunesDBReader::hugeFileIsReadOnlyAsFarAsItsHeaderSays() {
+  QFETCH(qint64, garbageBefore);
+  const QByteArray db = QByteArray(garbageBefore, 'x') + twoSongs().build();
+  TemporaryiPod iPod(db);
+  QVERIFY(iPod.isValid());
+  {
+    QFile file(iPod.databasePath());
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.resize(qint64(1) << 30));
+  }
+  LoadHarness h;
+  QVERIFY(h.loadiPod(iPod.root()).ok);
+  QCOMPARE(h.state.iPodSongs.size(), 2);
+  QCOMPARE(h.readerLines(), QStringList());
+  // The progress counts what was read: the database, not the file.
+  QCOMPARE(h.view.progressMaximum, db.size() / 1024);
+  QVERIFY(h.view.progressValues.last() <= db.size() / 1024 + 1);
 }
 
 void TestITunesDBReader::playlistsBeforeTracksKeepTheSongs() {

@@ -187,7 +187,9 @@ void TestSyncProbe::aFolderThatIsNoMountIsNotAskedFor() {
   QVERIFY(!iPodStillConnected(f.root, f.mounts));
   QVERIFY(f.makeSafe());
   QCOMPARE(f.prompter.asked, 0);
-  QCOMPARE(f.log->lines(), (QStringList{kEnabled, kEjected}));
+  QCOMPARE(f.log->lines(), (QStringList{kEnabled, QStringLiteral("The iPod at ") + f.root +
+                                                      QStringLiteral(" is a folder, not a connected device: there is "
+                                                                     "nothing to eject.")}));
   // Mounted, it is asked for, also when named with a trailing separator.
   f.mounts.mount(f.root);
   QVERIFY(iPodStillConnected(f.root + QLatin1Char('/'), f.mounts));

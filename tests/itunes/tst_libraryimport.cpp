@@ -322,12 +322,15 @@ class TestLibraryImport : public QObject {
  private slots:
   void importsCopiedSongsWithTheirUserData_data();
   void importsCopiedSongsWithTheirUserData();
+  void aSongTheLibraryHoldsTakesWhatIsNewer();
   void prefixRule_data();
   void prefixRule();
   void secondImportAddsToTheSameMainPlaylist();
+  void importingAgainKeepsPlaylistsAsTheiPodHoldsThem_data();
+  void importingAgainKeepsPlaylistsAsTheiPodHoldsThem();
   void playlistsThatAreNotPlainAreNotReused_data();
   void playlistsThatAreNotPlainAreNotReused();
-  void syncImportAddsEachSongOnce();
+  void syncImportAddsEachSongAsOftenAsTheiPod();
   void cancelInTheSongLoop_data();
   void cancelInTheSongLoop();
   void cancelInThePlaylistLoop_data();
@@ -343,25 +346,30 @@ class TestLibraryImport : public QObject {
   void unreachableLibrary_data();
   void unreachableLibrary();
   void busyLibraryIsWaitedFor();
+  void aMirrorThatCannotBeWrittenIsReported();
   void ejectCancelledImportsNothing();
   void noEjectForALibraryThatNeverUpdatesAniPod_data();
   void noEjectForALibraryThatNeverUpdatesAniPod();
+  void neverWritesTagsIntoTheiPod();
 };
 
 void TestLibraryImport::importsCopiedSongsWithTheirUserData_data() {
   QTest::addColumn<bool>("ratings");
   QTest::addColumn<bool>("playCounts");
   QTest::addColumn<bool>("dates");
-  QTest::newRow("all user data") << true << true << true;
-  QTest::newRow("no ratings") << false << true << true;
-  QTest::newRow("no play counts") << true << false << true;
-  QTest::newRow("no dates") << true << true << false;
+  QTest::addColumn<bool>("tags");  // also into the files' tags
+  QTest::newRow("all user data") << true << true << true << true;
+  QTest::newRow("no ratings") << false << true << true << true;
+  QTest::newRow("no play counts") << true << false << true << true;
+  QTest::newRow("no dates") << true << true << false << true;
+  QTest::newRow("not into the files' tags") << true << true << true << false;
 }
 
 void TestLibraryImport::importsCopiedSongsWithTheirUserData() {
   QFETCH(bool, ratings);
   QFETCH(bool, playCounts);
   QFETCH(bool, dates);
+  QFETCH(bool, tags);
   const QDateTime evening(QDate(2008, 7, 5), QTime(21, 3, 7));
   const QDateTime midnight(QDate(1999, 12, 31), QTime(0, 0));
   const QDateTime libraryDate(QDate(2001, 1, 1), QTime(12, 0));
@@ -370,6 +378,7 @@ void TestLibraryImport::importsCopiedSongsWithTheirUserData() {
   f.settings.ImportRating = ratings;
   f.settings.ImportPlayCount = playCounts;
   f.settings.ImportLastPlayed = dates;
+  f.settings.WriteUserDataToFiles = tags;
   // Song 2 was never played and has no rating on the iPod; the library knows it already.
   addBeforehand(f.musicFolder, f.copyOf(2), 60, 7, libraryDate);
   f.copied({1, 2, 3});
@@ -423,9 +432,82 @@ void TestLibraryImport::importsCopiedSongsWithTheirUserData() {
   QCOMPARE(mirrored.value(QStringLiteral("Rating")).toInt(), ratings ? 80 : 0);
   QCOMPARE(mirrored.value(QStringLiteral("Play Count")).toInt(), playCounts ? 5 : 0);
   QCOMPARE(mirrored.contains(QStringLiteral("Play Date UTC")), dates);
-  if (dates)
+  QCOMPARE(mirrored.contains(QStringLiteral("Play Date")), dates);
+  if (dates) {
     QCOMPARE(QDateTime::fromString(mirrored.value(QStringLiteral("Play Date UTC")).toString(), Qt::ISODate),
              evening.toUTC());
+    // The local time iTunes keeps beside it is the iPod's own number.
+    QCOMPARE(mirrored.value(QStringLiteral("Play Date")).toLongLong(), qint64(macSecondsOf(evening)));
+  }
+
+  // The copies carry what the import set, for the players that read the files' tags.
+  const PlayerTags first = readPlayerTags(f.copyOf(1));
+  QCOMPARE(first.rating, ratings && tags ? QStringLiteral("0.8") : QString());
+  QCOMPARE(first.playCount, playCounts && tags ? QStringLiteral("5") : QString());
+  QCOMPARE(first.title, QStringLiteral("Song 1"));
+  // Nothing carried over, nothing written.
+  QCOMPARE(readPlayerTags(f.copyOf(2)).rating, QString());
+}
+
+void TestLibraryImport::neverWritesTagsIntoTheiPod() {
+  ImportFixture f({{80, 5, {}}});
+  // A copy run pointed into the iPod's own folder made the copy there.
+  const QString onTheiPod = f.harness.iPod->root() + QStringLiteral("/Songs/01 Song 1.mp3");
+  QVERIFY(QDir().mkpath(QFileInfo(onTheiPod).absolutePath()));
+  QVERIFY(QFile::copy(f.copyOf(1), onTheiPod));
+  const QByteArray before = [&] {
+    QFile file(onTheiPod);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }();
+  f.song(1).Copied = true;
+  f.song(1).PCFile = onTheiPod;
+
+  f.import->ImportCopiedSongs();
+
+  // The library has the song's rating; the file keeps its bytes.
+  QVERIFY(f.song(1).Imported);
+  QCOMPARE(
+      mirrorTrackNamed(f.reopened().mirrorPath(), QStringLiteral("Song 1")).value(QStringLiteral("Rating")).toInt(),
+      80);
+  QFile file(onTheiPod);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  QCOMPARE(file.readAll(), before);
+}
+
+void TestLibraryImport::aSongTheLibraryHoldsTakesWhatIsNewer() {
+  const QDateTime evening(QDate(2008, 7, 5), QTime(21, 3, 7));
+  const QDateTime earlier(QDate(2001, 1, 1), QTime(12, 0));
+  const QDateTime later(QDate(2009, 3, 1), QTime(8, 30));
+  ImportFixture f({{80, 9, evening}, {40, 2, earlier}, {100, 1, evening}});
+  // Played and rated less on the iPod than in the library, and more.
+  addBeforehand(f.musicFolder, f.copyOf(1), 60, 7, earlier);
+  addBeforehand(f.musicFolder, f.copyOf(2), 40, 5, later);
+  f.copied({1, 2, 3});
+
+  f.import->ImportCopiedSongs();
+
+  QCOMPARE(f.harness.state.ImportedSongCount, 3);
+  QCOMPARE(f.harness.state.UpdatedSongCount, 1);
+  const StoredTrack one = f.storedTrackOf(1);
+  QCOMPARE(one.rating, 80);
+  QCOMPARE(one.playCount, 9);
+  QCOMPARE(one.playedDate.toMSecsSinceEpoch(), evening.toMSecsSinceEpoch());
+  // The library's higher count and later date stay; nothing is taken back.
+  const StoredTrack two = f.storedTrackOf(2);
+  QCOMPARE(two.rating, 40);
+  QCOMPARE(two.playCount, 5);
+  QCOMPARE(two.playedDate.toMSecsSinceEpoch(), later.toMSecsSinceEpoch());
+  // A song new to the library takes the iPod's values as they are.
+  QCOMPARE(f.storedTrackOf(3).playCount, 1);
+
+  // Once current, the library takes nothing more from the same iPod: the same copies imported
+  // again are all held already and change nothing.
+  f.connection->Release();
+  for (int i : {1, 2, 3}) f.song(i).Imported = false;
+  f.import->ImportCopiedSongs();
+  QCOMPARE(f.harness.state.ImportedSongCount, 3);
+  QCOMPARE(f.harness.state.UpdatedSongCount, 0);
+  QCOMPARE(f.storedTrackOf(1).playCount, 9);
 }
 
 void TestLibraryImport::prefixRule_data() {
@@ -452,10 +534,12 @@ void TestLibraryImport::prefixRule() {
   QCOMPARE(f.userPlaylist(playlist), (QStringList{QStringLiteral("Song 2"), QStringLiteral("Song 1")}));
   QVERIFY(f.view.statusTexts.contains(importingPlaylist(playlist)));
 
-  // A sync import with nothing to copy uses the same blank for the playlists alone.
+  // A sync import with nothing to copy uses the same blank for the playlists alone; the iPod now
+  // holds song 1 twice in the playlist, and so does the library.
   f.harness.state.iPodPlaylists[1].Items.append({1, 0});
   f.import->ImportForSync(false);
-  QCOMPARE(f.userPlaylist(playlist), (QStringList{QStringLiteral("Song 2"), QStringLiteral("Song 1")}));
+  QCOMPARE(f.userPlaylist(playlist),
+           (QStringList{QStringLiteral("Song 2"), QStringLiteral("Song 1"), QStringLiteral("Song 1")}));
   QCOMPARE(f.playlistsNamed(playlist), 1);
   QCOMPARE(f.harness.state.PlaylistsCreatedCount, 0);
 }
@@ -481,8 +565,61 @@ void TestLibraryImport::secondImportAddsToTheSameMainPlaylist() {
   QCOMPARE(f.userPlaylist(ImportFixture::kMainPlaylist),
            (QStringList{QStringLiteral("Song 1"), QStringLiteral("Song 2"), QStringLiteral("Song 3")}));
   QCOMPARE(f.playlistsNamed(QStringLiteral("Mix")), 1);
-  // The copy variant adds every copied member again; it does not look for them in the playlist.
-  QCOMPARE(f.userPlaylist(QStringLiteral("Mix"))->size(), 5);
+  // The members the first import added are not added again.
+  QCOMPARE(f.userPlaylist(QStringLiteral("Mix")),
+           (QStringList{QStringLiteral("Song 1"), QStringLiteral("Song 2"), QStringLiteral("Song 3")}));
+}
+
+void TestLibraryImport::importingAgainKeepsPlaylistsAsTheiPodHoldsThem_data() {
+  QTest::addColumn<bool>("sync");
+  QTest::newRow("copy and import, twice") << false;
+  QTest::newRow("synchronised twice") << true;
+}
+
+void TestLibraryImport::importingAgainKeepsPlaylistsAsTheiPodHoldsThem() {
+  QFETCH(bool, sync);
+  const QString road = QStringLiteral("Road Trip");
+  const QString best = QStringLiteral("Best of Glasswing");
+  ImportFixture f({{80, 2, {}}, {}, {}}, {{road, {1, 2, 3, 1}}, {best, {2, 3}}});
+  // The user filled "Best of Glasswing" by hand with a song the iPod does not have, and song 2.
+  const QString own = f.dir.filePath(QStringLiteral("own.mp3"));
+  AudioTags tags;
+  tags.title = QStringLiteral("My own");
+  QVERIFY(writeTaggedAudioFile(own, tags, 700) > 0);
+  addBeforehand(f.musicFolder, own, 0, 0, {}, best);
+  {
+    LocalLibrary library(f.musicFolder);
+    const LibraryPlaylistId existing = library.librarySourcePlaylists().back().id;
+    QCOMPARE(library.addFile(existing, f.copyOf(2))->tracks().size(), 1);
+  }
+  f.copied({1, 2, 3});
+  f.checkPlaylists({road, best});
+  const QStringList songs = {QStringLiteral("Song 1"), QStringLiteral("Song 2"), QStringLiteral("Song 3")};
+  const QStringList roadTrip = songs + QStringList{QStringLiteral("Song 1")};
+  const QStringList bestOf = {QStringLiteral("My own"), QStringLiteral("Song 2"), QStringLiteral("Song 3")};
+  for (int pass = 1; pass <= 2; ++pass) {
+    if (sync) {
+      f.import->ImportForSync(pass == 1);
+    } else {
+      // A new scan finds the copies already in place and imports them again.
+      if (pass == 2) {
+        for (int i : {1, 2, 3}) {
+          f.song(i).Imported = false;
+          f.song(i).iTunesLocation.clear();
+        }
+      }
+      f.import->ImportCopiedSongs();
+    }
+    QCOMPARE(f.userPlaylist(road), roadTrip);
+    QCOMPARE(f.userPlaylist(best), bestOf);
+    QCOMPARE(f.userPlaylist(ImportFixture::kMainPlaylist), songs);
+    QCOMPARE(f.playlistsNamed(road), 1);
+    QCOMPARE(f.playlistsNamed(best), 1);
+    LocalLibrary& library = f.reopened();
+    QCOMPARE(library.trackCount(library.libraryPlaylist()), 4);
+    QCOMPARE(f.storedTrackOf(1).rating, 80);
+    QCOMPARE(f.storedTrackOf(1).playCount, 2);
+  }
 }
 
 void TestLibraryImport::playlistsThatAreNotPlainAreNotReused_data() {
@@ -531,7 +668,7 @@ void TestLibraryImport::playlistsThatAreNotPlainAreNotReused() {
   QVERIFY(filled);
 }
 
-void TestLibraryImport::syncImportAddsEachSongOnce() {
+void TestLibraryImport::syncImportAddsEachSongAsOftenAsTheiPod() {
   ImportFixture f({{}, {}, {}}, {{QStringLiteral("Road"), {1, 2, 2, 3}}, {QStringLiteral("Quiet"), {3}}});
   // The library holds "Road" with song 1 already.
   addBeforehand(f.musicFolder, f.copyOf(1), 0, 0, {}, QStringLiteral("Road"));
@@ -547,10 +684,13 @@ void TestLibraryImport::syncImportAddsEachSongOnce() {
   QCOMPARE(f.harness.state.PlaylistsCreatedCount, 1);
   QCOMPARE(f.harness.state.PlaylistsUpdatedCount, 1);
   for (const TPlaylistInfo& playlist : f.harness.state.iPodPlaylists) QCOMPARE(playlist.ToCopy, !playlist.IsMaster);
-  const QStringList road = {QStringLiteral("Song 1"), QStringLiteral("Song 2"), QStringLiteral("Song 3")};
+  // Song 1 was there already; song 2, twice on the iPod, is there twice.
+  const QStringList road = {QStringLiteral("Song 1"), QStringLiteral("Song 2"), QStringLiteral("Song 2"),
+                            QStringLiteral("Song 3")};
+  const QStringList songs = {QStringLiteral("Song 1"), QStringLiteral("Song 2"), QStringLiteral("Song 3")};
   QCOMPARE(f.userPlaylist(QStringLiteral("Road")), road);
   QCOMPARE(f.userPlaylist(QStringLiteral("Quiet")), QStringList{QStringLiteral("Song 3")});
-  QCOMPARE(f.userPlaylist(ImportFixture::kMainPlaylist), road);
+  QCOMPARE(f.userPlaylist(ImportFixture::kMainPlaylist), songs);
 
   // The next synchronisation finds nothing to copy: no main playlist step, nothing added twice.
   f.harness.log->clearSyncMessages();
@@ -562,7 +702,7 @@ void TestLibraryImport::syncImportAddsEachSongOnce() {
   QCOMPARE(f.harness.state.PlaylistsUpdatedCount, 0);
   QCOMPARE(f.userPlaylist(QStringLiteral("Road")), road);
   QCOMPARE(f.userPlaylist(QStringLiteral("Quiet")), QStringList{QStringLiteral("Song 3")});
-  QCOMPARE(f.userPlaylist(ImportFixture::kMainPlaylist), road);
+  QCOMPARE(f.userPlaylist(ImportFixture::kMainPlaylist), songs);
 }
 
 void TestLibraryImport::cancelInTheSongLoop_data() {
@@ -720,8 +860,7 @@ void TestLibraryImport::failingSongs_data() {
   QTest::newRow("location refused") << SongFault::LocationRefused
                                     << QStringLiteral("iTunes can't give the location for the song.") << gone << false;
   QTest::newRow("user data refused") << SongFault::UserDataRefused
-                                     << QStringLiteral("iTunes can't update the song information.") << QString()
-                                     << false;
+                                     << QStringLiteral("iTunes can't update the song information.") << gone << false;
   QTest::newRow("refused in the playlist") << SongFault::RefusedInPlaylist << QString() << refusedInMix << true;
   QTest::newRow("gone before the playlist") << SongFault::GoneBeforePlaylist << QString() << gone << true;
 }
@@ -777,9 +916,12 @@ void TestLibraryImport::failingSongs() {
 
   const TSingleSongInfo& two = f.song(2);
   QStringList expected{kAutoUpdateDisabled, kStarted};
-  if (fault == SongFault::UserDataRefused)
-    expected << failureInLibrary(two, songReason);
-  else if (!songReason.isEmpty())
+  if (fault == SongFault::UserDataRefused) {
+    // The line names the track the library had made for it, which is gone again.
+    TSingleSongInfo named = two;
+    named.iTunesLocation = QFileInfo(copy).canonicalFilePath();
+    expected << failureInLibrary(named, songReason);
+  } else if (!songReason.isEmpty())
     expected << failureOnPC(two, songReason);
   if (!playlistReason.isEmpty()) expected << failureInLibrary(two, playlistReason);
   QCOMPARE(f.newLogLines(), expected);
@@ -789,6 +931,12 @@ void TestLibraryImport::failingSongs() {
   QCOMPARE(f.harness.state.ImportedSongCount, imported ? 3 : 2);
   QCOMPARE(f.messages(), QStringList{kFinished});
   QCOMPARE(f.userPlaylist(QStringLiteral("Mix"))->size(), playlistReason.isEmpty() ? 3 : 2);
+  // No track is ever left without its user data: one whose data could not follow was taken back.
+  if (fault == SongFault::UserDataRefused) {
+    QCOMPARE(f.storedTrackOf(2).id, LibraryTrackId(0));
+    LocalLibrary& library = f.reopened();
+    QCOMPARE(library.trackCount(library.libraryPlaylist()), 2);
+  }
 }
 
 void TestLibraryImport::failingPlaylists_data() {
@@ -915,6 +1063,31 @@ void TestLibraryImport::busyLibraryIsWaitedFor() {
   QCOMPARE(f.faults->polls, 16);
 }
 
+void TestLibraryImport::aMirrorThatCannotBeWrittenIsReported() {
+  ImportFixture f({{}, {}}, {{QStringLiteral("Mix"), {1, 2}}});
+  const QString mirror = f.reopened().mirrorPath();
+  // Something the library cannot replace stands where its file for other players belongs.
+  QVERIFY(QFile::remove(mirror));
+  QVERIFY(QDir().mkpath(mirror + QStringLiteral("/in the way")));
+  f.copied({1, 2});
+  f.checkPlaylists({QStringLiteral("Mix")});
+  f.import->ImportCopiedSongs();
+  QCOMPARE(f.harness.state.ImportedSongCount, 2);
+  const QString reason = f.harness.state.LibraryNotSavedReason;
+  QVERIFY2(reason.startsWith(QStringLiteral("The library file \"") + mirror + QStringLiteral("\" cannot be written: ")),
+           qPrintable(reason));
+  QCOMPARE(f.newLogLines(),
+           (QStringList{kAutoUpdateDisabled, kStarted,
+                        QStringLiteral("The library's file for other players could not be written: ") + reason}));
+
+  // The next import that can write it catches up with everything.
+  QVERIFY(QDir(mirror).removeRecursively());
+  f.copied({});
+  f.import->ImportCopiedSongs();
+  QVERIFY(f.harness.state.LibraryNotSavedReason.isEmpty());
+  QVERIFY(!mirrorTrackNamed(mirror, QStringLiteral("Song 2")).isEmpty());
+}
+
 void TestLibraryImport::ejectCancelledImportsNothing() {
   ImportFixture f({{}}, {});
   f.copied({1});
@@ -956,9 +1129,9 @@ void TestLibraryImport::noEjectForALibraryThatNeverUpdatesAniPod() {
   f.mounts.mount(f.harness.iPod->root());
   // The same library, known as one that never touches an iPod.
   f.import.reset();
-  f.connection = std::make_unique<LibraryConnection>(localLibraryOpener(f.musicFolder), f.harness.catalogue,
-                                                     *f.harness.log, f.harness.prompter, f.view,
-                                                     LibraryPauses{0, 0, 0, 0}, LibraryBackend::LocalLibrary);
+  f.connection = std::make_unique<LibraryConnection>(
+      localLibraryOpener(f.musicFolder), f.harness.catalogue, *f.harness.log, f.harness.prompter, f.view,
+      LibraryPauses{0, 0, 0, 0}, LibraryLocker{}, LibraryBackend::LocalLibrary);
   QVERIFY(!f.connection->mayUpdateiPods());
   f.import = std::make_unique<LibraryImport>(f.harness.state, f.harness.catalogue, *f.harness.log, f.harness.prompter,
                                              f.view, *f.connection, f.settings, f.mounts, ImportFixture::kMainPlaylist);

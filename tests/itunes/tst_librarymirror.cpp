@@ -35,6 +35,13 @@ QString pathOfUrl(const QString& url) {
   return QUrl::fromPercentEncoding(url.mid(prefix.size()).toLatin1());
 }
 
+// The file a track's Location names, read as the players do, by a URL parser; empty unless it is a
+// "file:///" URL without a host (Qt reads "file://localhost/x" as the network path "//localhost/x").
+QString fileOfLocation(const QString& location) {
+  if (!location.startsWith(QStringLiteral("file:///"))) return {};
+  return QUrl(location).toLocalFile();
+}
+
 }  // namespace
 
 class TestLibraryMirror : public QObject {
@@ -45,6 +52,8 @@ class TestLibraryMirror : public QObject {
   void escapesTextForXml();
   void escapesFileUrls_data();
   void escapesFileUrls();
+  void namesTheKindOfEachFile_data();
+  void namesTheKindOfEachFile();
   void mirrorsEveryTrackAndPlaylist();
   void namesTheMediaFolderForTheDiscovery();
   void isWrittenOncePerBatch();
@@ -93,20 +102,47 @@ void TestLibraryMirror::escapesFileUrls_data() {
   QTest::addColumn<QString>("path");
   QTest::addColumn<bool>("folder");
   QTest::addColumn<QByteArray>("url");
-  QTest::newRow("plain") << QStringLiteral("/home/u/a.mp3") << false << QByteArray("file://localhost/home/u/a.mp3");
-  QTest::newRow("blank and umlaut") << QStringLiteral("/home/u/Mü sic/") << true
-                                    << QByteArray("file://localhost/home/u/M%C3%BC%20sic/");
+  // Tracks: no host, which players resolve to the file; the music folder: iTunes' own form.
+  QTest::newRow("plain") << QStringLiteral("/home/u/a.mp3") << false << QByteArray("file:///home/u/a.mp3");
+  QTest::newRow("blank and umlaut") << QStringLiteral("/home/u/Mü sic/x.m4a") << false
+                                    << QByteArray("file:///home/u/M%C3%BC%20sic/x.m4a");
+  QTest::newRow("markup, percent and hash")
+      << QStringLiteral("/a&b/<c>/100%/#1?.mp3") << false << QByteArray("file:///a%26b/%3Cc%3E/100%25/%231%3F.mp3");
+  QTest::newRow("folder: blank and umlaut")
+      << QStringLiteral("/home/u/Mü sic/") << true << QByteArray("file://localhost/home/u/M%C3%BC%20sic/");
   QTest::newRow("folder gets its slash") << QStringLiteral("/m/Music") << true
                                          << QByteArray("file://localhost/m/Music/");
-  QTest::newRow("markup and percent") << QStringLiteral("/a&b/<c>/100%/#1?.mp3") << false
-                                      << QByteArray("file://localhost/a%26b/%3Cc%3E/100%25/%231%3F.mp3");
 }
 
 void TestLibraryMirror::escapesFileUrls() {
   QFETCH(QString, path);
   QFETCH(bool, folder);
   QFETCH(QByteArray, url);
-  QCOMPARE(fileUrl(path, folder), url);
+  QCOMPARE(folder ? musicFolderUrl(path) : fileUrl(path), url);
+  if (!folder) QCOMPARE(QUrl::fromEncoded(url).toLocalFile(), path);
+}
+
+void TestLibraryMirror::namesTheKindOfEachFile_data() {
+  QTest::addColumn<QString>("location");
+  QTest::addColumn<int>("bitRate");
+  QTest::addColumn<QString>("kind");
+  QTest::newRow("MP3") << "/m/a.mp3" << 128 << "MPEG audio file";
+  QTest::newRow("MP3 in capitals") << "/m/A.MP3" << 320 << "MPEG audio file";
+  QTest::newRow("AAC") << "/m/a.m4a" << 256 << "AAC audio file";
+  QTest::newRow("Apple Lossless") << "/m/a.m4a" << 880 << "Apple Lossless audio file";
+  QTest::newRow("protected AAC") << "/m/a.m4p" << 128 << "Protected AAC audio file";
+  QTest::newRow("video") << "/m/a.m4v" << 1500 << "MPEG-4 video file";
+  QTest::newRow("WAV") << "/m/a.wav" << 1411 << "WAV audio file";
+  QTest::newRow("AIFF") << "/m/a.aif" << 1411 << "AIFF audio file";
+  QTest::newRow("Audible") << "/m/a.aa" << 32 << "Audible file";
+  QTest::newRow("unknown") << "/m/a.xyz" << 128 << "";
+}
+
+void TestLibraryMirror::namesTheKindOfEachFile() {
+  QFETCH(QString, location);
+  QFETCH(int, bitRate);
+  QFETCH(QString, kind);
+  QCOMPARE(trackKind(location, bitRate), kind);
 }
 
 void TestLibraryMirror::mirrorsEveryTrackAndPlaylist() {
@@ -123,7 +159,7 @@ void TestLibraryMirror::mirrorsEveryTrackAndPlaylist() {
   first.year = 1999;
   AudioTags second;
   second.title = QStringLiteral("Plain");
-  const QString firstPath = songPath(QStringLiteral("Mü & sic/<1> #1.mp3"));
+  const QString firstPath = songPath(QStringLiteral("Mü & sic/<1> #1 100%.mp3"));
   const QString secondPath = songPath(QStringLiteral("2.mp3"));
   const qint64 firstSize = writeTaggedAudioFile(firstPath, first, 2000);
   QVERIFY(firstSize > 0);
@@ -147,6 +183,9 @@ void TestLibraryMirror::mirrorsEveryTrackAndPlaylist() {
     library.setRating(one, 60);
     library.setPlayedCount(one, 7);
     library.setPlayedDate(one, played);
+    // The iPod's disc number goes only where the file names none.
+    library.setDiscNumber(one, 5);
+    library.setDiscNumber(two, 3);
   }
   QString error;
   const QJsonObject plist = readPlistWithPython(mirror, &error);
@@ -178,12 +217,20 @@ void TestLibraryMirror::mirrorsEveryTrackAndPlaylist() {
   QCOMPARE(track.value(QStringLiteral("Bit Rate")).toInt(), 128);
   QCOMPARE(track.value(QStringLiteral("Play Count")).toInt(), 7);
   QCOMPARE(track.value(QStringLiteral("Play Date UTC")).toString(), QStringLiteral("2023-12-24T18:05:09Z"));
+  // Seconds since 1904 in local time: the tests run in Pacific/Chatham, 13:45 ahead in December.
+  QCOMPARE(track.value(QStringLiteral("Play Date")).toInteger(), Q_INT64_C(3786335409));
+  QCOMPARE(track.value(QStringLiteral("Kind")).toString(), QStringLiteral("MPEG audio file"));
   QCOMPARE(track.value(QStringLiteral("Rating")).toInt(), 60);
   QCOMPARE(track.value(QStringLiteral("Track Type")).toString(), QStringLiteral("File"));
-  QCOMPARE(pathOfUrl(track.value(QStringLiteral("Location")).toString()), QFileInfo(firstPath).canonicalFilePath());
+  QCOMPARE(fileOfLocation(track.value(QStringLiteral("Location")).toString()),
+           QFileInfo(firstPath).canonicalFilePath());
   // Never played and unrated: the keys are left out, as iTunes does.
   const QJsonObject plain = tracks.value(QString::number(two)).toObject();
   QCOMPARE(plain.value(QStringLiteral("Name")).toString(), QStringLiteral("Plain"));
+  QCOMPARE(plain.value(QStringLiteral("Disc Number")).toInt(), 3);
+  QCOMPARE(fileOfLocation(plain.value(QStringLiteral("Location")).toString()),
+           QFileInfo(secondPath).canonicalFilePath());
+  QVERIFY(!plain.contains(QStringLiteral("Play Date")));
   QVERIFY(!plain.contains(QStringLiteral("Play Date UTC")));
   QVERIFY(!plain.contains(QStringLiteral("Rating")));
   QVERIFY(!plain.contains(QStringLiteral("Artist")));

@@ -57,6 +57,7 @@ class OtherKindsLibrary : public MusicLibrary {
   void setRating(LibraryTrackId track, int rating) override { inner_->setRating(track, rating); }
   void setPlayedCount(LibraryTrackId track, int count) override { inner_->setPlayedCount(track, count); }
   void setPlayedDate(LibraryTrackId track, const QDateTime& when) override { inner_->setPlayedDate(track, when); }
+  void setDiscNumber(LibraryTrackId track, int discNumber) override { inner_->setDiscNumber(track, discNumber); }
 
  private:
   std::unique_ptr<MusicLibrary> inner_;

@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,7 +18,10 @@ class TestLocalConnection : public QObject {
  private slots:
   void init();
   void connectsAndWritesTheMirrorOnRelease();
-  void asksToRetryWhenTheLibraryCannotBeOpened();
+  void asksToRetryOnlyWhileTheLibraryIsBusy();
+  void anUnusableLibraryFailsAtOnceWithItsReason_data();
+  void anUnusableLibraryFailsAtOnceWithItsReason();
+  void oneRunAtATime();
 
  private:
   std::unique_ptr<QTemporaryDir> dir_;
@@ -55,37 +59,101 @@ void TestLocalConnection::connectsAndWritesTheMirrorOnRelease() {
   QVERIFY(after.readAll().contains("<key>Name</key><string>Connected</string>"));
 }
 
-void TestLocalConnection::asksToRetryWhenTheLibraryCannotBeOpened() {
-  // A file where the library's folder belongs: the first try fails, the user removes it and retries.
+void TestLocalConnection::asksToRetryOnlyWhileTheLibraryIsBusy() {
+  // Busy at the first try, free at the second: the busy box asks, OK tries again.
   const QString musicFolder = dir_->filePath(QStringLiteral("Music"));
-  QVERIFY(QDir().mkpath(musicFolder));
-  const QString blocker = musicFolder + QStringLiteral("/Songlift Library");
-  QFile file(blocker);
-  QVERIFY(file.open(QIODevice::WriteOnly));
-  file.close();
   int tries = 0;
-  const LibraryOpener opener = [&]() {
-    if (++tries == 2) QFile::remove(blocker);
+  const LibraryOpener busyOnce = [&]() -> std::unique_ptr<MusicLibrary> {
+    if (++tries == 1) throw LibraryError("the store is locked by another program", true);
     return localLibraryOpener(musicFolder)();
   };
-  LibraryConnection connection(opener, englishCatalogue(), *log_, prompter_, view_, LibraryPauses{0, 0, 0, 0});
+  LibraryConnection connection(busyOnce, englishCatalogue(), *log_, prompter_, view_, LibraryPauses{0, 0, 0, 0});
   prompter_.queueAnswers({true});
   QVERIFY(connection.Connect());
   QCOMPARE(tries, 2);
   QCOMPARE(prompter_.shown().size(), 1);
   QCOMPARE(prompter_.shown()[0].text, englishCatalogue().text(Msg::iTunesBusy));
+  QCOMPARE(connection.lastFailure(), LibraryFailure::None);
   connection.Release();
 
   // Cancel gives up.
-  QVERIFY(QDir(musicFolder).removeRecursively());
-  QVERIFY(QDir().mkpath(musicFolder));
-  QVERIFY(file.open(QIODevice::WriteOnly));
-  file.close();
+  tries = 0;
+  prompter_.clear();
   prompter_.queueAnswers({false});
-  LibraryConnection refused(localLibraryOpener(musicFolder), englishCatalogue(), *log_, prompter_, view_,
-                            LibraryPauses{0, 0, 0, 0});
-  QVERIFY(!refused.Connect());
-  QVERIFY(!refused.library());
+  QVERIFY(!connection.Connect());
+  QVERIFY(!connection.library());
+  QCOMPARE(connection.lastFailure(), LibraryFailure::Declined);
+}
+
+void TestLocalConnection::anUnusableLibraryFailsAtOnceWithItsReason_data() {
+  QTest::addColumn<QString>("damage");
+  QTest::addColumn<QString>("reason");
+  QTest::newRow("a file where the library's folder belongs")
+      << "folder" << QStringLiteral("Songlift Library\" cannot be created or written to");
+  QTest::newRow("a store that is no database") << "store" << QStringLiteral("cannot be opened: file is not a database");
+  QTest::newRow("an empty store") << "empty" << QStringLiteral("cannot be opened: the file is empty");
+}
+
+void TestLocalConnection::anUnusableLibraryFailsAtOnceWithItsReason() {
+  QFETCH(QString, damage);
+  QFETCH(QString, reason);
+  const QString musicFolder = dir_->filePath(QStringLiteral("Music"));
+  const QString folder = musicFolder + QStringLiteral("/Songlift Library");
+  QFile file(damage == u"folder" ? folder : folder + QStringLiteral("/library.sqlite"));
+  QVERIFY(QDir().mkpath(damage == u"folder" ? musicFolder : folder));
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  if (damage == u"store") file.write(QByteArray(4096, 'x'));
+  file.close();
+  LibraryConnection connection(localLibraryOpener(musicFolder), englishCatalogue(), *log_, prompter_, view_,
+                               LibraryPauses{0, 0, 0, 0});
+  QVERIFY(!connection.Connect());
+  QCOMPARE(connection.lastFailure(), LibraryFailure::Unusable);
+  // No busy box: pressing OK would not mend it. One message that names the file and the reason,
+  // and the same in one line of the log.
+  QCOMPARE(prompter_.shown().size(), 1);
+  const ScriptedPrompter::Shown shown = prompter_.shown()[0];
+  QVERIFY(!shown.question);
+  QCOMPARE(shown.icon, MessageIcon::Error);
+  QVERIFY2(shown.text.contains(reason), qPrintable(shown.text));
+  QVERIFY2(shown.text.contains(file.fileName()), qPrintable(shown.text));
+  QCOMPARE(log_->lines(), QStringList{shown.text});
+}
+
+void TestLocalConnection::oneRunAtATime() {
+  const QString musicFolder = dir_->filePath(QStringLiteral("Music"));
+  LibraryPauses pauses{0, 0, 0, 0};
+  pauses.runLockWaitMs = 300;
+  LibraryConnection first(localLibraryOpener(musicFolder), englishCatalogue(), *log_, prompter_, view_, pauses,
+                          localLibraryLocker(musicFolder));
+  LibraryConnection second(localLibraryOpener(musicFolder), englishCatalogue(), *log_, prompter_, view_, pauses,
+                           localLibraryLocker(musicFolder));
+  QVERIFY(first.HoldForRun());
+  // An import inside the synchronisation holds it again.
+  QVERIFY(first.HoldForRun());
+  first.EndRun();
+
+  // The second run waits a short while, letting window messages through, then gives up with a
+  // message.
+  const int pumps = view_.pumps;
+  QElapsedTimer waited;
+  waited.start();
+  QVERIFY(!second.HoldForRun());
+  QVERIFY(waited.elapsed() >= 300);
+  QVERIFY(view_.pumps > pumps);
+  QCOMPARE(second.lastFailure(), LibraryFailure::Unusable);
+  const QString inUse = englishCatalogue().text(Msg::LibraryInUse);
+  QCOMPARE(prompter_.shown().size(), 1);
+  QCOMPARE(prompter_.shown()[0].text, inUse);
+  QCOMPARE(log_->lines(), QStringList{inUse});
+
+  // Once the first run ends, the second takes the library, and the lock file goes with it.
+  first.EndRun();
+  QVERIFY(second.HoldForRun());
+  QVERIFY(QFileInfo::exists(musicFolder + QStringLiteral("/Songlift Library/library.lock")));
+  second.EndRun();
+  QVERIFY(!QFileInfo::exists(musicFolder + QStringLiteral("/Songlift Library/library.lock")));
+  QVERIFY(first.HoldForRun());
+  first.EndRun();
 }
 
 QTEST_GUILESS_MAIN(TestLocalConnection)

@@ -71,6 +71,7 @@ class TestLocalLibrary : public QObject {
   void refusesUnusableFolders();
   void refusesADamagedStore_data();
   void refusesADamagedStore();
+  void aChangeScopeLandsWholeOrNotAtAll();
   void refusesStoresItDoesNotKnow_data();
   void refusesStoresItDoesNotKnow();
 
@@ -460,6 +461,11 @@ void TestLocalLibrary::refusesADamagedStore_data() {
   header.append('\0');
   header.append(QByteArray(4096 - header.size(), '\x7F'));
   QTest::newRow("damaged header") << header << QStringLiteral("cannot be opened: file is not a database");
+  // SQLite would take an empty file for a new database, and the library would start afresh in it.
+  QTest::newRow("empty") << QByteArray() << QStringLiteral("cannot be opened: the file is empty");
+  // A real store (made below) whose pages after the first were overwritten.
+  QTest::newRow("damaged pages") << QByteArray("pages")
+                                 << QStringLiteral("cannot be opened: database disk image is malformed");
 }
 
 void TestLocalLibrary::refusesADamagedStore() {
@@ -468,6 +474,25 @@ void TestLocalLibrary::refusesADamagedStore() {
   const QString folder = musicFolder() + QStringLiteral("/Songlift Library");
   QVERIFY(QDir().mkpath(folder));
   QFile store(folder + QStringLiteral("/library.sqlite"));
+  QByteArray mirror;
+  if (bytes == "pages") {
+    {
+      LocalLibrary library(musicFolder());
+      for (int i = 1; i <= 3; ++i) {
+        const QString path = dir_->filePath(QStringLiteral("%1.mp3").arg(i));
+        QVERIFY(writeTaggedAudioFile(path, numberedTags(i), 500) > 0);
+        QVERIFY(addOne(library, library.libraryPlaylist(), path) > 0);
+      }
+    }
+    QVERIFY(store.open(QIODevice::ReadOnly));
+    bytes = store.readAll();
+    store.close();
+    QVERIFY(bytes.size() > 4096);
+    bytes.replace(4096, bytes.size() - 4096, QByteArray(bytes.size() - 4096, '\x5A'));
+    QFile written(folder + QStringLiteral("/Songlift Library.xml"));
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    mirror = written.readAll();
+  }
   QVERIFY(store.open(QIODevice::WriteOnly));
   QCOMPARE(store.write(bytes), bytes.size());
   store.close();
@@ -478,9 +503,73 @@ void TestLocalLibrary::refusesADamagedStore() {
     const QString message = QString::fromUtf8(error.what());
     QVERIFY2(message.contains(QStringLiteral("library.sqlite")), qPrintable(message));
     QVERIFY2(message.contains(reason), qPrintable(message));
+    QVERIFY(!error.busy());
   }
-  // The damaged file is left for the user to look at, never replaced.
-  QCOMPARE(QFileInfo(store.fileName()).size(), bytes.size());
+  // The damaged file is left for the user to look at, never replaced; the mirror other players
+  // read is not rewritten from it (nor made, where there was none).
+  QFile after(store.fileName());
+  QVERIFY(after.open(QIODevice::ReadOnly));
+  QCOMPARE(after.readAll(), bytes);
+  QFile mirrorAfter(folder + QStringLiteral("/Songlift Library.xml"));
+  QCOMPARE(mirrorAfter.exists(), !mirror.isEmpty());
+  if (!mirror.isEmpty()) {
+    QVERIFY(mirrorAfter.open(QIODevice::ReadOnly));
+    QCOMPARE(mirrorAfter.readAll(), mirror);
+  }
+  // Nothing was built beside it either (SQLite's own journal files aside).
+  QStringList files = QDir(folder).entryList(QDir::Files);
+  files.removeIf([](const QString& name) { return name.endsWith(u"-wal") || name.endsWith(u"-shm"); });
+  QStringList expected{QStringLiteral("library.sqlite")};
+  if (!mirror.isEmpty()) expected << QStringLiteral("Songlift Library.xml");
+  QCOMPARE(files, expected);
+}
+
+void TestLocalLibrary::aChangeScopeLandsWholeOrNotAtAll() {
+  QVector<QString> paths;
+  for (int i = 1; i <= 3; ++i) {
+    paths.append(dir_->filePath(QStringLiteral("%1.mp3").arg(i)));
+    QVERIFY(writeTaggedAudioFile(paths.back(), numberedTags(i), 500) > 0);
+  }
+  LocalLibrary library(musicFolder());
+  const LibraryPlaylistId mix = library.createPlaylist(QStringLiteral("Mix"));
+  {
+    // A batch of two songs: the first is kept, the second undone inside it.
+    LibraryChangeScope batch(library);
+    {
+      LibraryChangeScope song(library);
+      const LibraryTrackId one = addOne(library, mix, paths[0]);
+      library.setRating(one, 80);
+      song.commit();
+    }
+    {
+      LibraryChangeScope song(library);
+      const LibraryTrackId two = addOne(library, mix, paths[1]);
+      library.setPlayedCount(two, 4);
+      QCOMPARE(library.trackCount(mix), 2);
+    }
+    QCOMPARE(library.trackCount(mix), 1);
+    QCOMPARE(library.trackCount(library.libraryPlaylist()), 1);
+    // Another connection sees nothing before the batch is committed.
+    LocalLibrary other(musicFolder());
+    QCOMPARE(other.trackCount(other.libraryPlaylist()), 0);
+    batch.commit();
+    QCOMPARE(other.trackCount(other.libraryPlaylist()), 1);
+  }
+  {
+    // A batch left without commit takes back everything in it, its committed songs too.
+    LibraryChangeScope batch(library);
+    LibraryChangeScope song(library);
+    addOne(library, mix, paths[2]);
+    song.commit();
+  }
+  QCOMPARE(memberIds(library, mix).size(), 1);
+  const StoredTrack kept = library.storedTrack(memberIds(library, mix).first());
+  QCOMPARE(kept.name, QStringLiteral("Song 1"));
+  QCOMPARE(kept.rating, 80);
+  // Without a scope every change is its own.
+  QVERIFY(addOne(library, mix, paths[1]) > 0);
+  LocalLibrary other(musicFolder());
+  QCOMPARE(other.trackCount(other.libraryPlaylist()), 2);
 }
 
 void TestLocalLibrary::refusesStoresItDoesNotKnow_data() {

@@ -1,3 +1,5 @@
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <QDateTime>
 #include <QDir>
@@ -9,6 +11,7 @@
 #include <cerrno>
 
 #include "platform/safecopy.h"
+#include "platform/temporaryfile.h"
 #include "support/songfiles.h"
 
 Q_DECLARE_METATYPE(SafeCopyStatus)
@@ -56,6 +59,11 @@ class TestSafeCopy : public QObject {
   void linkFallbackNeverReplaces();
   void newFile_data();
   void newFile();
+  void namedTemporariesWhereNamelessFilesAreMissing_data();
+  void namedTemporariesWhereNamelessFilesAreMissing();
+  void killedCopyLeavesNothingAfterTheNextRun_data();
+  void killedCopyLeavesNothingAfterTheNextRun();
+  void onlyStaleTemporariesAreRemoved();
 
  private:
   QString makeSource(qint64 size);
@@ -65,6 +73,7 @@ class TestSafeCopy : public QObject {
 };
 
 void TestSafeCopy::init() {
+  safecopy_detail::setNamelessFilesAllowed(true);
   targetFolder_ = dir_.filePath(QStringLiteral("target"));
   QVERIFY(QDir().mkpath(targetFolder_));
 }
@@ -315,6 +324,112 @@ void TestSafeCopy::newFile() {
   // Whatever the outcome, no temporary file is left and nothing but the one name is there.
   const bool named = status == SafeCopyStatus::Copied || status == SafeCopyStatus::TargetExists;
   QCOMPARE(namesIn(targetFolder_), named ? QStringList{"Mix.m3u8"} : QStringList());
+}
+
+void TestSafeCopy::namedTemporariesWhereNamelessFilesAreMissing_data() {
+  QTest::addColumn<bool>("cancel");
+  QTest::newRow("copied") << false;
+  QTest::newRow("cancelled") << true;
+}
+
+void TestSafeCopy::namedTemporariesWhereNamelessFilesAreMissing() {
+  // FAT and exFAT disks have no nameless files: the copy is written under a hidden name, which is
+  // there while it is written and gone afterwards, whatever the outcome.
+  QFETCH(bool, cancel);
+  safecopy_detail::setNamelessFilesAllowed(false);
+  const QString source = makeSource(5 * 4096);
+  QVERIFY(!source.isEmpty());
+  const QString target = targetFolder_ + QStringLiteral("/song.mp3");
+  QStringList whileWriting;
+  const SafeCopyResult result = copyFileSafely(
+      source, target,
+      [&](qint64) {
+        whileWriting = namesIn(targetFolder_);
+        return !cancel;
+      },
+      4096);
+  QCOMPARE(result.status, cancel ? SafeCopyStatus::Cancelled : SafeCopyStatus::Copied);
+  QCOMPARE(whileWriting.size(), 1);
+  QVERIFY2(safecopy_detail::isTemporaryName(QFile::encodeName(whileWriting.first())), qPrintable(whileWriting.first()));
+  // Nobody may take it away while it is written.
+  QCOMPARE(removeStaleTemporaries(QFile::encodeName(targetFolder_)), 0);
+  QCOMPARE(namesIn(targetFolder_), cancel ? QStringList() : QStringList{"song.mp3"});
+  if (!cancel) QCOMPARE(QFileInfo(target).lastModified().toUTC(), sourceTime);
+}
+
+void TestSafeCopy::killedCopyLeavesNothingAfterTheNextRun_data() {
+  QTest::addColumn<bool>("nameless");
+  QTest::newRow("nameless temporary file") << true;
+  QTest::newRow("named temporary file") << false;
+}
+
+void TestSafeCopy::killedCopyLeavesNothingAfterTheNextRun() {
+  QFETCH(bool, nameless);
+  const QString source = makeSource(40 * 4096);
+  QVERIFY(!source.isEmpty());
+  const QString target = targetFolder_ + QStringLiteral("/song.mp3");
+  int ready[2];
+  QCOMPARE(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  QVERIFY(child >= 0);
+  if (child == 0) {
+    // Copies until its bytes are half written, then waits there for the kill.
+    safecopy_detail::setNamelessFilesAllowed(nameless);
+    copyFileSafely(
+        source, target,
+        [&](qint64 done) {
+          if (done == 20 * 4096) {
+            (void)::write(ready[1], "x", 1);
+            for (;;) ::pause();
+          }
+          return true;
+        },
+        4096);
+    ::_exit(1);
+  }
+  ::close(ready[1]);
+  char byte = 0;
+  const bool halfWay = ::read(ready[0], &byte, 1) == 1;
+  ::close(ready[0]);
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  QVERIFY(halfWay);
+  QVERIFY(!QFileInfo::exists(target));
+  // A file without a name went with the process; a named one stays until the next run clears it.
+  const QStringList left = namesIn(targetFolder_);
+  QCOMPARE(left.size(), nameless ? 0 : 1);
+  QCOMPARE(removeStaleTemporaries(QFile::encodeName(targetFolder_)), nameless ? 0 : 1);
+  QCOMPARE(namesIn(targetFolder_), QStringList());
+}
+
+void TestSafeCopy::onlyStaleTemporariesAreRemoved() {
+  safecopy_detail::setNamelessFilesAllowed(false);
+  const QByteArray folder = QFile::encodeName(targetFolder_);
+  // Left by a killed run.
+  QVERIFY(writeFile(targetFolder_ + QStringLiteral("/.songlift-1x2y3z.part"), QByteArray(4096, 'x')));
+  // Not this program's temporary files, or not files: left alone.
+  const QStringList others = {".songlift-ABC.part",     ".songlift-.part",    "songlift-abc.part",
+                              ".songlift-abc.part.mp3", ".songlift-a_b.part", "song.mp3"};
+  for (const QString& name : others) QVERIFY(writeFile(targetFolder_ + u'/' + name, "keep"));
+  QVERIFY(QDir().mkpath(targetFolder_ + QStringLiteral("/.songlift-folder.part")));
+  QVERIFY(
+      QFile::link(targetFolder_ + QStringLiteral("/song.mp3"), targetFolder_ + QStringLiteral("/.songlift-link.part")));
+  // Being written by a copy that is still running.
+  TemporaryFile running;
+  QCOMPARE(running.create(folder), 0);
+  QVERIFY(running.named());
+
+  QCOMPARE(removeStaleTemporaries(folder), 1);
+  QStringList expected = others;
+  expected << ".songlift-folder.part"
+           << ".songlift-link.part";
+  QStringList left = namesIn(targetFolder_);
+  left.append(QDir(targetFolder_).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot));
+  QCOMPARE(left.size(), expected.size() + 1);
+  for (const QString& name : expected) QVERIFY2(left.contains(name), qPrintable(name));
+  QVERIFY(!left.contains(QStringLiteral(".songlift-1x2y3z.part")));
+  QCOMPARE(removeStaleTemporaries(QFile::encodeName(dir_.filePath(QStringLiteral("missing")))), 0);
 }
 
 QTEST_GUILESS_MAIN(TestSafeCopy)

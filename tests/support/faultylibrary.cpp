@@ -124,13 +124,24 @@ void FaultyLibrary::setPlayedDate(LibraryTrackId track, const QDateTime& when) {
   inner_->setPlayedDate(track, when);
 }
 
+void FaultyLibrary::beginChanges() { inner_->beginChanges(); }
+
+void FaultyLibrary::endChanges(bool keep) { inner_->endChanges(keep); }
+
+void FaultyLibrary::saveChanges() { inner_->saveChanges(); }
+
+void FaultyLibrary::setDiscNumber(LibraryTrackId track, int discNumber) {
+  refuseUserDataOf(track);
+  inner_->setDiscNumber(track, discNumber);
+}
+
 LibraryOpener faultyOpener(LibraryOpener inner, std::shared_ptr<LibraryFaults> faults) {
   return [inner = std::move(inner), faults = std::move(faults)]() -> std::unique_ptr<MusicLibrary> {
     ++faults->opens;
-    if (faults->alwaysFailOpen) throw LibraryError("open refused");
+    if (faults->alwaysFailOpen) throw LibraryError("open refused", true);
     if (faults->openFailures > 0) {
       --faults->openFailures;
-      throw LibraryError("open refused");
+      throw LibraryError("open refused", true);
     }
     return std::make_unique<FaultyLibrary>(inner(), faults);
   };

@@ -13,7 +13,8 @@
 #include "itunes/musiclibrary.h"
 
 struct LibraryFaults {
-  // Opening: the next openFailures opens throw; alwaysFailOpen makes every open throw.
+  // Opening: the next openFailures opens throw, as a busy library does; alwaysFailOpen makes every
+  // open throw so.
   int openFailures = 0;
   bool alwaysFailOpen = false;
   // The next versionCheckFailures version checks throw; versionTooOld answers the check with false.
@@ -71,6 +72,10 @@ class FaultyLibrary : public MusicLibrary {
   void setRating(LibraryTrackId track, int rating) override;
   void setPlayedCount(LibraryTrackId track, int count) override;
   void setPlayedDate(LibraryTrackId track, const QDateTime& when) override;
+  void beginChanges() override;
+  void endChanges(bool keep) override;
+  void saveChanges() override;
+  void setDiscNumber(LibraryTrackId track, int discNumber) override;
 
   MusicLibrary& inner() { return *inner_; }
 

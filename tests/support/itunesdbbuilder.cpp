@@ -166,6 +166,7 @@ QByteArray ITunesDBBuilder::trackRecord(const TrackSpec& t) const {
   putInt32(r, 80, t.playCount);
   qToLittleEndian<quint32>(t.lastPlayed, r.data() + 88);
   putInt32(r, 92, t.cdNr);
+  qToLittleEndian<quint64>(t.persistentId, r.data() + 112);
 
   qint32 objects = 0;
   const std::pair<qint32, const DbText*> strings[] = {{1, &t.title}, {2, &t.location}, {3, &t.album},    {4, &t.artist},
@@ -380,6 +381,16 @@ bool TemporaryiPod::writeCompressedDatabase(const QByteArray& compressed) const 
   QFile file(compressedDatabasePath());
   return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(compressed) == compressed.size() &&
          file.flush();
+}
+
+QString TemporaryiPod::besideFilePath(const QString& name) const {
+  return dir_.path() + QStringLiteral("/iPod_Control/iTunes/") + name;
+}
+
+bool TemporaryiPod::writeBesideFile(const QString& name, const QByteArray& bytes) const {
+  if (!QDir(dir_.path()).mkpath(QStringLiteral("iPod_Control/iTunes"))) return false;
+  QFile file(besideFilePath(name));
+  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() && file.flush();
 }
 
 QByteArray compressedDatabase(const QByteArray& database, int level) {

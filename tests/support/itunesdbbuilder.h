@@ -58,6 +58,7 @@ struct TrackSpec {
   qint32 year = 0;
   qint32 bitrate = 0;
   qint32 cdNr = 0;
+  quint64 persistentId = 0;  // the 64-bit id at offset 112
   // Data objects written after the string objects, as they stand (see the object helpers below).
   QList<QByteArray> extraObjects = {};
   RecordLengths lengths = {};
@@ -186,6 +187,9 @@ class TemporaryiPod {
   QString compressedDatabasePath() const;
   // Writes iTunesCDB as a later iPod does, with an empty iTunesDB beside it.
   bool writeCompressedDatabase(const QByteArray& compressed) const;
+  // Writes a file beside the database (iPod_Control/iTunes/name), as the iPod does between syncs.
+  bool writeBesideFile(const QString& name, const QByteArray& bytes) const;
+  QString besideFilePath(const QString& name) const;
 
  private:
   QTemporaryDir dir_;

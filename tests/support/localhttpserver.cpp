@@ -2,6 +2,8 @@
 
 #include <QHostAddress>
 #include <QTcpSocket>
+#include <QTimer>
+#include <memory>
 
 LocalHttpServer::LocalHttpServer() {
   server_.listen(QHostAddress::LocalHost, 0);
@@ -46,9 +48,36 @@ void LocalHttpServer::serve(QTcpSocket* socket) {
   } else if (it->status == 302) {
     answer = "HTTP/1.1 302 Found\r\nLocation: " + it->location + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
   } else {
-    answer = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
-             QByteArray::number(it->body.size()) + "\r\nConnection: close\r\n\r\n" + it->body;
+    const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+                            QByteArray::number(it->body.size()) + "\r\nConnection: close\r\n\r\n";
+    if (const auto pace = paces_.constFind(request.path); pace != paces_.cend()) {
+      socket->write(head);
+      return sendPaced(socket, it->body, *pace);
+    }
+    answer = head + it->body;
   }
   socket->write(answer);
   socket->disconnectFromHost();
+}
+
+void LocalHttpServer::sendPaced(QTcpSocket* socket, const QByteArray& body, const Pace& pace) {
+  const QByteArray allowed = pace.stallAfter < 0 ? body : body.left(pace.stallAfter);
+  const bool stalls = allowed.size() < body.size();
+  const qsizetype chunk = pace.chunkBytes > 0 ? pace.chunkBytes : allowed.size();
+  auto* timer = new QTimer(socket);
+  auto sent = std::make_shared<qsizetype>(0);
+  const auto sendNext = [socket, timer, allowed, stalls, chunk, sent] {
+    if (*sent < allowed.size()) {
+      socket->write(allowed.mid(*sent, chunk));
+      *sent += chunk;
+    }
+    if (*sent >= allowed.size()) {
+      timer->stop();
+      // A stalled answer keeps its connection open and says nothing more.
+      if (!stalls) socket->disconnectFromHost();
+    }
+  };
+  connect(timer, &QTimer::timeout, socket, sendNext);
+  sendNext();
+  if (*sent < allowed.size()) timer->start(pace.intervalMs);
 }

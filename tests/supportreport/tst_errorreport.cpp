@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <zip.h>
 
 #include <QDir>
@@ -117,7 +118,12 @@ class TestErrorReport : public QObject {
   void sendErrorReport_data();
   void sendErrorReport();
   void sendWithoutiPod();
-  void secondPressWhileBuilding();
+  void secondPressCancels();
+  void linksOnTheiPodAreNotPacked_data();
+  void linksOnTheiPodAreNotPacked();
+  void filesAboveTheLimitAreLeftOut();
+  void unreadableFolderKeepsThePartialListing();
+  void archiveKeepsAskingWhileItPacksOneFile();
   void attachFilesForACrash();
 
  private:
@@ -227,7 +233,8 @@ void TestErrorReport::listing() {
 void TestErrorReport::listingOfAnUnreadableFolder() {
   QStringList lines;
   QVERIFY(!ListFilesToLines(base_->filePath(QStringLiteral("gone")), QStringLiteral("*.*"), true, lines, true));
-  QCOMPARE(lines, QStringList{"DIR: " + base_->filePath(QStringLiteral("gone/"))});
+  QCOMPARE(lines, (QStringList{"DIR: " + base_->filePath(QStringLiteral("gone/")),
+                               "Could not be read: " + base_->filePath(QStringLiteral("gone/"))}));
 }
 
 void TestErrorReport::archiveWithEverythingPresent() {
@@ -268,7 +275,10 @@ void TestErrorReport::archiveWithEverythingPresent() {
   const qsizetype start = lines.indexOf(QRegularExpression(".* Start creating error report\\.$"));
   QVERIFY(start > 0);
   QCOMPARE(lines.at(start - 1), QString());
-  QCOMPARE(lines.size(), start + 1);  // nothing missing, nothing else logged
+  // Nothing missing; the one link on the iPod is named as left out.
+  QCOMPARE(lines.mid(start + 1),
+           QStringList{"Left out of the report: " + root_ +
+                       "/iPod_Control/iTunes/elsewhere is a symbolic link, which may lead off the iPod."});
   QCOMPARE(view_.events, (QStringList{"busy", "idle"}));
 }
 
@@ -367,7 +377,7 @@ void TestErrorReport::archiveWhoseFileShrankIsRemoved() {
   QVERIFY(writeFile(file, QByteArray(10000, 'a')));
   ReportArchive archive(base_->filePath("out.zip"));
   QVERIFY(archive.open());
-  QVERIFY(archive.addFile(file, "data.bin"));
+  QCOMPARE(archive.addFile(file, "data.bin"), ReportArchive::AddOutcome::Added);
   QVERIFY(writeFile(file, "short"));
   QVERIFY(!archive.finish());
   QVERIFY(!QFileInfo::exists(base_->filePath("out.zip")));
@@ -378,8 +388,8 @@ void TestErrorReport::fileThatGrowsKeepsTheBytesMeasured() {
   QVERIFY(writeFile(file, "first line\n"));
   ReportArchive archive(base_->filePath("out.zip"));
   QVERIFY(archive.open());
-  QVERIFY(archive.addFile(file, "data.bin"));
-  QVERIFY(!archive.addFile(base_->filePath("missing"), "missing"));
+  QCOMPARE(archive.addFile(file, "data.bin"), ReportArchive::AddOutcome::Added);
+  QCOMPARE(archive.addFile(base_->filePath("missing"), "missing"), ReportArchive::AddOutcome::Unreadable);
   QFile grow(file);
   QVERIFY(grow.open(QIODevice::Append));
   grow.write("a line added later\n");
@@ -465,21 +475,168 @@ void TestErrorReport::sendWithoutiPod() {
   QVERIFY(!QFileInfo::exists(desktop("Songlift_Report.zip")));
 }
 
-void TestErrorReport::secondPressWhileBuilding() {
+void TestErrorReport::secondPressCancels() {
   putEverything();
   FakeMailProgram mail(0);
   ErrorReport errorReport = report();
   int presses = 0;
   // The user presses the button again while the window messages are processed during the build.
   view_.onPump = [&] {
+    QVERIFY(errorReport.isBuilding());
     if (presses++ == 0) errorReport.ElPopupButton_SendErrorReportClick();
   };
   errorReport.ElPopupButton_SendErrorReportClick();
-  QVERIFY(presses > 1);
+  QVERIFY(presses >= 1);
+  QVERIFY(!errorReport.isBuilding());
+  QVERIFY(!QFileInfo::exists(desktop("Songlift_Report.zip")));
+  QCOMPARE(QDir(desktop("")).entryList(QDir::Files | QDir::Hidden), QStringList());
+  QVERIFY(!QFileInfo::exists(mail.record()));
+  QVERIFY(prompter_.shown().isEmpty());
+  QCOMPARE(log_->lines().last(), QStringLiteral("The error report was cancelled."));
+  QCOMPARE(view_.events.last(), QStringLiteral("idle"));
+
+  // The next press builds a whole report again.
+  view_.onPump = nullptr;
+  errorReport.ElPopupButton_SendErrorReportClick();
   QVERIFY(readArchive(desktop("Songlift_Report.zip")).readable);
   QCOMPARE(prompter_.shown().size(), 1);
   QCOMPARE(prompter_.shown().first().text, QStringLiteral("E-Mail successfully created."));
-  QCOMPARE(log_->lines().filter(QRegularExpression("Start creating error report\\.$")).size(), 1);
+}
+
+void TestErrorReport::linksOnTheiPodAreNotPacked_data() {
+  QTest::addColumn<QStringList>("links");      // "link path on the iPod=target" (target "S": the secret folder)
+  QTest::addColumn<QStringList>("leftOut");    // paths on the iPod named as left out
+  QTest::addColumn<bool>("deviceFolderSeen");  // whether "iPod has no device folder." stays unsaid
+
+  const QString device = "iPod_Control/Device", iTunes = "iPod_Control/iTunes";
+  QTest::newRow("Device folder is a link") << QStringList{device + "=S"} << QStringList{device} << true;
+  QTest::newRow("iTunes folder is a link") << QStringList{iTunes + "=S"} << QStringList{iTunes} << true;
+  QTest::newRow("both folders are links")
+      << QStringList{device + "=S", iTunes + "=S"} << QStringList{device, iTunes} << true;
+  QTest::newRow("iPod_Control is a link")
+      << QStringList{"iPod_Control=S"} << QStringList{"iPod_Control", "iPod_Control"} << true;
+  QTest::newRow("links to a file and a folder inside")
+      << QStringList{device + "/SysInfoExtended=S/marker.txt", iTunes + "/Play Counts=S/marker.txt",
+                     iTunes + "/Artwork=S"}
+      << QStringList{device + "/SysInfoExtended", iTunes + "/Artwork", iTunes + "/Play Counts"} << true;
+  QTest::newRow("link to a link inside") << QStringList{device + "/chain=" + device + "/SysInfoExtended",
+                                                        device + "/SysInfoExtended=S/marker.txt"}
+                                         << QStringList{device + "/SysInfoExtended", device + "/chain"} << true;
+}
+
+// A hostile iPod whose folders lead to a folder of this computer holding a marker file: the marker
+// never reaches the archive, and the log names every link that was left out.
+void TestErrorReport::linksOnTheiPodAreNotPacked() {
+  QFETCH(QStringList, links);
+  QFETCH(QStringList, leftOut);
+  QFETCH(bool, deviceFolderSeen);
+  putEverything();
+  QVERIFY(QFile::remove(root_ + "/iPod_Control/iTunes/elsewhere"));
+  const QByteArray marker = "SECRET MARKER of this computer";
+  const QString secret = base_->filePath("secret");
+  QVERIFY(writeFile(secret + "/marker.txt", marker));
+  QVERIFY(writeFile(secret + "/Device/id_rsa", marker));
+  QVERIFY(writeFile(secret + "/iTunes/shadow", marker));
+  for (const QString& link : links) {
+    const QString at = root_ + '/' + link.section('=', 0, 0);
+    QString target = link.section('=', 1);
+    target = target.startsWith("S") ? secret + target.mid(1) : root_ + '/' + target;
+    if (QFileInfo(at).isDir() && !QFileInfo(at).isSymLink()) QVERIFY(QDir(at).removeRecursively());
+    QVERIFY2(QFile::link(target, at), qPrintable(at));
+  }
+
+  const QString archive = report().BuildErrorReport();
+  QVERIFY(!archive.isEmpty());
+  const ArchiveContents contents = readArchive(archive);
+  QVERIFY(contents.readable);
+  for (qsizetype i = 0; i < contents.names.size(); ++i) {
+    QVERIFY2(!contents.data.at(i).contains(marker) || contents.names.at(i) == "Songlift_DirList.txt",
+             qPrintable(contents.names.at(i)));
+    QVERIFY2(!contents.names.at(i).contains("marker") && !contents.names.at(i).contains("secret") &&
+                 !contents.names.at(i).contains("id_rsa") && !contents.names.at(i).contains("shadow"),
+             qPrintable(contents.names.at(i)));
+  }
+  // The listing names the links without entering them.
+  QVERIFY(!contents.entry("Songlift_DirList.txt").contains("marker.txt"));
+  QStringList named;
+  for (const QString& line : log_->lines()) {
+    const QRegularExpression leftOutLine("^Left out of the report: " + QRegularExpression::escape(root_ + '/') +
+                                         "(.*) is a symbolic link, which may lead off the iPod\\.$");
+    const QRegularExpressionMatch match = leftOutLine.match(line);
+    if (match.hasMatch()) named << match.captured(1);
+  }
+  QCOMPARE(named, leftOut);
+  QCOMPARE(logHas("iPod has no device folder."), !deviceFolderSeen);
+  // What is really on the iPod still goes in.
+  if (!links.join(' ').contains("iPod_Control=") && !links.join(' ').contains("Device="))
+    QVERIFY(contents.names.contains(entryOf(root_ + "/iPod_Control/Device/SysInfo")));
+}
+
+void TestErrorReport::filesAboveTheLimitAreLeftOut() {
+  putEverything();
+  const QString big = root_ + "/iPod_Control/iTunes/iTunesDB.huge";
+  const QString fifo = root_ + "/iPod_Control/Device/pipe";
+  {
+    // Sparse: it takes no room on the disk, and reading it would take long.
+    QFile file(big);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.resize(ReportArchive::kLargestEntryBytes + 1));
+  }
+  QVERIFY(writeFile(root_ + "/iPod_Control/iTunes/limit", QByteArray(1024, 'L')));
+  QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+  const QString archive = report().BuildErrorReport();
+  const ArchiveContents contents = readArchive(archive);
+  QVERIFY(contents.readable);
+  QVERIFY(!contents.names.contains(entryOf(big)));
+  QVERIFY(!contents.names.contains(entryOf(fifo)));
+  QVERIFY(contents.names.contains(entryOf(root_ + "/iPod_Control/iTunes/limit")));
+  QVERIFY(logHas("Left out of the report: " + big + " is larger than 64 MB."));
+  QVERIFY(logHas("Left out of the report: " + fifo + " is not a plain file."));
+}
+
+void TestErrorReport::unreadableFolderKeepsThePartialListing() {
+  putEverything();
+  const QString locked = root_ + "/iPod_Control/Music/F00";
+  QVERIFY(QFile::setPermissions(locked, QFileDevice::Permissions()));
+  const bool readable = QDir(locked).isReadable();
+  if (readable) QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  if (readable) QSKIP("This user reads every folder (root).");
+  const ArchiveContents contents = readArchive(report().BuildErrorReport());
+  QVERIFY(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+  QVERIFY(contents.readable);
+  const QStringList listing = QString::fromUtf8(contents.entry("Songlift_DirList.txt")).split('\n');
+  QVERIFY(listing.contains("DIR: " + root_ + "/iPod_Control/Music/F00/"));
+  QVERIFY(listing.contains("Could not be read: " + root_ + "/iPod_Control/Music/F00/"));
+  // Everything else is still listed.
+  QVERIFY(listing.contains(root_ + "/iPod_Control/Device/SysInfo"));
+  QVERIFY(listing.contains(root_ + "/iPod_Control/iTunes/iTunesDB"));
+  QVERIFY(logHas(catalogue_.text(Msg::ReportNoFileData)));
+}
+
+void TestErrorReport::archiveKeepsAskingWhileItPacksOneFile() {
+  const QString file = base_->filePath("data.bin");
+  QByteArray bytes(4 * 1024 * 1024, Qt::Uninitialized);
+  for (qsizetype i = 0; i < bytes.size(); ++i) bytes[i] = char((i * 7919) >> 3);
+  QVERIFY(writeFile(file, bytes));
+  for (const bool cancel : {false, true}) {
+    ReportArchive archive(base_->filePath("out.zip"));
+    int asked = 0;
+    int cancelFrom = std::numeric_limits<int>::max();
+    archive.setKeepGoing([&] { return ++asked < cancelFrom; });
+    QVERIFY(archive.open());
+    QCOMPARE(archive.addFile(file, "data.bin"), ReportArchive::AddOutcome::Added);
+    const int askedWhileMeasuring = asked;
+    if (cancel) cancelFrom = asked + 3;
+    QCOMPARE(archive.finish(), !cancel);
+    QCOMPARE(archive.cancelled(), cancel);
+    // One file, yet the window is asked again and again while it is compressed and checked.
+    if (!cancel) QVERIFY2(asked - askedWhileMeasuring > 20, qPrintable(QString::number(asked - askedWhileMeasuring)));
+    // A cancel is heeded at once, not after the file.
+    if (cancel) QCOMPARE(asked, cancelFrom);
+    QCOMPARE(QFileInfo::exists(base_->filePath("out.zip")), !cancel);
+    if (!cancel) QCOMPARE(readArchive(base_->filePath("out.zip")).entry("data.bin"), bytes);
+    QFile::remove(base_->filePath("out.zip"));
+  }
 }
 
 void TestErrorReport::attachFilesForACrash() {

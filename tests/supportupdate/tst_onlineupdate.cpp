@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -79,6 +80,11 @@ class TestOnlineUpdate : public QObject {
   void refusedUpdatesChangeNothing_data();
   void refusedUpdatesChangeNothing();
   void unreachableServerIsReported();
+  void misbehavingServerIsGivenUp_data();
+  void misbehavingServerIsGivenUp();
+  void cancelStopsEveryStep_data();
+  void cancelStopsEveryStep();
+  void largeFileIsInstalled();
 };
 
 void TestOnlineUpdate::controlFileAddress_data() {
@@ -303,6 +309,153 @@ void TestOnlineUpdate::unreachableServerIsReported() {
   QVERIFY2(update.message().startsWith(prefix), qPrintable(update.message()));
   QVERIFY(update.message().endsWith(nothingChanged(QString())));
   QVERIFY(f.untouched());
+}
+
+namespace {
+// Limits small enough that a test gives up within about a second.
+UpdateLimits quickLimits() {
+  UpdateLimits limits;
+  limits.checkDeadlineMs = 3000;
+  limits.downloadDeadlineMs = 3000;
+  limits.minimumBytesPerSecond = 2000;
+  limits.rateGraceMs = 400;
+  limits.silenceMs = 3000;
+  return limits;
+}
+
+enum class Misbehaviour { ControlTrickles, ControlStalls, ControlPastDeadline, FileTrickles, FileStalls };
+}  // namespace
+
+void TestOnlineUpdate::misbehavingServerIsGivenUp_data() {
+  const Catalogue& c = englishCatalogue();
+  QTest::addColumn<Misbehaviour>("misbehaviour");
+  QTest::addColumn<QString>("message");
+  const QString checkTimedOut = c.text(Msg::UpdateCheckTimedOut);
+  const QString fileTimedOut = c.format(Msg::UpdateDownloadTimedOut, {"ReadMe.rtf"});
+  QTest::newRow("control file trickles") << Misbehaviour::ControlTrickles << checkTimedOut;
+  QTest::newRow("control file stalls") << Misbehaviour::ControlStalls << checkTimedOut;
+  QTest::newRow("control file keeps the rate but not the deadline")
+      << Misbehaviour::ControlPastDeadline << checkTimedOut;
+  QTest::newRow("file trickles") << Misbehaviour::FileTrickles << fileTimedOut;
+  QTest::newRow("file stalls") << Misbehaviour::FileStalls << fileTimedOut;
+}
+
+// A server that sends a byte now and then, or stops part way, is given up on within the limits and
+// reported as too slow, never as a cancel by the user.
+void TestOnlineUpdate::misbehavingServerIsGivenUp() {
+  QFETCH(Misbehaviour, misbehaviour);
+  QFETCH(QString, message);
+  Fixture f;
+  Files files = newFiles();
+  files[1].second = QByteArray(4000, 'r');  // ReadMe.rtf
+  f.maker.publish(f.server, kNewVersion, files);
+  const QByteArray readMe = SignedUpdate::filePath(kNewVersion, QStringLiteral("ReadMe.rtf"));
+  UpdateLimits limits = quickLimits();
+  switch (misbehaviour) {
+    case Misbehaviour::ControlTrickles:
+      f.server.setPace(SignedUpdate::kControlFilePath, {1, 50, -1});
+      break;
+    case Misbehaviour::ControlStalls:
+      // Only the silence gives it away: no rate is asked for.
+      limits.minimumBytesPerSecond = 0;
+      limits.silenceMs = 500;
+      f.server.setPace(SignedUpdate::kControlFilePath, {0, 0, 20});
+      break;
+    case Misbehaviour::ControlPastDeadline:
+      limits.minimumBytesPerSecond = 1;
+      limits.checkDeadlineMs = 600;
+      f.server.setPace(SignedUpdate::kControlFilePath, {4, 20, -1});
+      break;
+    case Misbehaviour::FileTrickles:
+      f.server.setPace(readMe, {16, 50, -1});
+      break;
+    case Misbehaviour::FileStalls:
+      limits.minimumBytesPerSecond = 0;
+      limits.silenceMs = 500;
+      f.server.setPace(readMe, {0, 0, 1000});
+      break;
+  }
+  OnlineUpdate update(englishCatalogue(), updateControlFileUrl(f.server.address()), f.maker.publicKey(), kInstalled,
+                      f.folder.path());
+  update.setLimits(limits);
+  QElapsedTimer clock;
+  clock.start();
+  QVERIFY(run(update, &OnlineUpdate::check));
+  if (update.state() == OnlineUpdate::State::Available) QVERIFY(run(update, &OnlineUpdate::install));
+  QCOMPARE(update.state(), OnlineUpdate::State::Failed);
+  QCOMPARE(update.message(), nothingChanged(message));
+  QVERIFY(f.untouched());
+  // Bounded by the limits, not by the server: far less than the whole trickle would take.
+  QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestOnlineUpdate::cancelStopsEveryStep_data() {
+  QTest::addColumn<QString>("step");
+  QTest::newRow("checking") << "check";
+  QTest::newRow("downloading") << "download";
+  QTest::newRow("replacing files") << "replace";
+}
+
+void TestOnlineUpdate::cancelStopsEveryStep() {
+  QFETCH(QString, step);
+  Fixture f;
+  Files files = newFiles();
+  for (int i = 0; i < 40; ++i) files.append({QStringLiteral("help/page%1.html").arg(i), QByteArray("page")});
+  f.maker.publish(f.server, kNewVersion, files);
+  if (step == "check") f.server.setPace(SignedUpdate::kControlFilePath, {0, 0, 5});
+  if (step == "download")
+    f.server.setPace(SignedUpdate::filePath(kNewVersion, QStringLiteral("ReadMe.rtf")), {0, 0, 3});
+  OnlineUpdate update(englishCatalogue(), updateControlFileUrl(f.server.address()), f.maker.publicKey(), kInstalled,
+                      f.folder.path());
+  const QString replacing = englishCatalogue().text(Msg::UpdateReplacing).section('%', 0, 0);
+  connect(&update, &OnlineUpdate::progress, this, [&](qint64, qint64, const QString& text) {
+    if (step == "replace" && text.startsWith(replacing)) update.cancel();
+  });
+  if (step == "check") {
+    QSignalSpy finished(&update, &OnlineUpdate::finished);
+    update.check();
+    QVERIFY(QTest::qWaitFor([&] { return !f.server.requests().isEmpty(); }, 5000));
+    QTest::qWait(100);
+    update.cancel();
+    QVERIFY(finished.count() == 1 || finished.wait(5000));
+  } else {
+    QVERIFY(run(update, &OnlineUpdate::check));
+    QCOMPARE(update.state(), OnlineUpdate::State::Available);
+    QSignalSpy finished(&update, &OnlineUpdate::finished);
+    update.install();
+    if (step == "download") {
+      QVERIFY(QTest::qWaitFor([&] { return f.server.requests().size() >= 4; }, 5000));
+      QTest::qWait(100);
+      update.cancel();
+    }
+    QVERIFY(finished.count() == 1 || finished.wait(10000));
+  }
+  QCOMPARE(update.state(), OnlineUpdate::State::Failed);
+  QCOMPARE(update.message(), nothingChanged(englishCatalogue().text(Msg::UpdateCancelled)));
+  QVERIFY(f.untouched());
+  QVERIFY(!update.isRunning());
+}
+
+void TestOnlineUpdate::largeFileIsInstalled() {
+  Fixture f;
+  Files files = newFiles();
+  QByteArray large(24 * 1024 * 1024, Qt::Uninitialized);
+  for (qsizetype i = 0; i < large.size(); ++i) large[i] = char((i * 2654435761u) >> 24);
+  files[0].second = large;
+  f.maker.publish(f.server, kNewVersion, files);
+  OnlineUpdate update(englishCatalogue(), updateControlFileUrl(f.server.address()), f.maker.publicKey(), kInstalled,
+                      f.folder.path());
+  // The bar moves while the large file comes in, not only once it is there.
+  int withinTheFile = 0;
+  const QString downloading = englishCatalogue().format(Msg::UpdateDownloading, {"songlift"});
+  connect(&update, &OnlineUpdate::progress, this, [&](qint64 done, qint64, const QString& text) {
+    if (text == downloading && done > 0) ++withinTheFile;
+  });
+  QVERIFY(run(update, &OnlineUpdate::check));
+  QVERIFY(run(update, &OnlineUpdate::install));
+  QCOMPARE(update.state(), OnlineUpdate::State::Installed);
+  QVERIFY(readAll(f.program()) == large);
+  QVERIFY(withinTheFile > 1);
 }
 
 QTEST_GUILESS_MAIN(TestOnlineUpdate)

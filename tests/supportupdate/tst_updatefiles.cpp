@@ -60,6 +60,7 @@ class TestUpdateFiles : public QObject {
   void stagedFileCheck();
   void filesAreReplacedKeepingPermissions();
   void failedReplaceRestoresEveryFile();
+  void replaceTellsProgressAndStopsWhenAsked();
   void targetsOutsideTheFolderAreRefusedBeforeAnyChange_data();
   void targetsOutsideTheFolderAreRefusedBeforeAnyChange();
 };
@@ -115,6 +116,33 @@ void TestUpdateFiles::failedReplaceRestoresEveryFile() {
   QCOMPARE(readAll(f.inProgram(QStringLiteral("songlift"))), QByteArray("old program"));
   QVERIFY(!QFile::exists(f.inProgram(QStringLiteral("help/new.html"))));
   QCOMPARE(readAll(f.inProgram(QStringLiteral("ReadMe.rtf/inside"))), QByteArray("x"));
+}
+
+void TestUpdateFiles::replaceTellsProgressAndStopsWhenAsked() {
+  for (const int stopAfter : {0, 2}) {
+    Fixture f;
+    QVERIFY(writeFile(f.inProgram(QStringLiteral("songlift")), "old program"));
+    QList<StagedFile> staged{f.stage(QStringLiteral("songlift"), "new program")};
+    for (int i = 0; i < 4; ++i) staged << f.stage(QStringLiteral("help/%1.html").arg(i), "help");
+    QList<qsizetype> told;
+    const ReplaceResult result = replaceProgramFiles(f.program, staged, f.backup, [&](qsizetype done, qsizetype total) {
+      told << done;
+      return total == 5 && done != stopAfter;
+    });
+    if (stopAfter == 0) {
+      QVERIFY(result.ok);
+      QCOMPARE(told, (QList<qsizetype>{1, 2, 3, 4, 5}));
+      QCOMPARE(readAll(f.inProgram(QStringLiteral("songlift"))), QByteArray("new program"));
+      continue;
+    }
+    // Stopped after the second file: both are put back, and no file of the update stays.
+    QVERIFY(!result.ok);
+    QVERIFY(result.cancelled);
+    QVERIFY(result.notRestoredPath.isEmpty());
+    QCOMPARE(told, (QList<qsizetype>{1, 2}));
+    QCOMPARE(readAll(f.inProgram(QStringLiteral("songlift"))), QByteArray("old program"));
+    QVERIFY(!QFile::exists(f.inProgram(QStringLiteral("help/0.html"))));
+  }
 }
 
 void TestUpdateFiles::targetsOutsideTheFolderAreRefusedBeforeAnyChange_data() {

@@ -4,6 +4,7 @@
 // title and true size, as iTunes writes them, so that a library that reads the files' tags finds
 // exactly the iPod's keys.
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QList>
@@ -31,8 +32,12 @@ inline QString taggedSongFile(const QString& root, int i) {
   return root + QStringLiteral("/iPod_Control/Music/F00/S%1.mp3").arg(i);
 }
 
+// When the device says song i was last played: a wall-clock time, as the device keeps it.
+inline QDateTime taggedSongLastPlayed(int i) { return QDateTime(QDate(2009, 1, i), QTime(20, i), Qt::UTC); }
+
 // Writes the songs and the database below root (which must exist); song i lasts i + 1 seconds, so
-// every song has a size of its own. Returns the sizes (index i - 1), or an empty list on failure.
+// every song has a size of its own, and has rating 60, play count i and taggedSongLastPlayed(i).
+// Returns the sizes (index i - 1), or an empty list on failure.
 inline QList<qint64> writeTaggediPod(const QString& root, int count, const QList<TaggediPodPlaylist>& playlists = {}) {
   ITunesDBBuilder builder;
   QList<qint64> sizes;
@@ -49,6 +54,7 @@ inline QList<qint64> writeTaggediPod(const QString& root, int count, const QList
                       .lengthMs = (i + 1) * 1000,
                       .rating = 60,
                       .playCount = i,
+                      .lastPlayed = quint32(taggedSongLastPlayed(i).toSecsSinceEpoch() + 2082844800LL),
                       .trackNr = i});
   }
   for (const TaggediPodPlaylist& playlist : playlists)

@@ -2,6 +2,12 @@
 // are real tagged audio files, the program's real local library in a temporary music folder, the
 // real copy run and import; the failure paths wrap the library in the fault-injecting library.
 
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,6 +20,7 @@
 #include "copy/copyrun.h"
 #include "copy/musicfolder.h"
 #include "copy/namingscheme.h"
+#include "copy/targetpathrules.h"
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/songliftstate.h"
@@ -22,6 +29,7 @@
 #include "itunes/libraryimport.h"
 #include "itunes/librarysnapshot.h"
 #include "itunes/locallibrary.h"
+#include "itunes/sqlitestatement.h"
 #include "support/englishcatalogue.h"
 #include "support/fakevolumelister.h"
 #include "support/faultylibrary.h"
@@ -35,6 +43,11 @@
 namespace {
 
 constexpr const char16_t* kMainPlaylist = u"Songlift_03_07_2014_21_05_09";
+
+QByteArray contentOf(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 // A view that runs an action at every message pump, to click while a run is under way.
 class ActingView : public RecordingRunView {
@@ -61,6 +74,23 @@ std::optional<LibraryPlaylistId> playlistNamed(MusicLibrary& library, const QStr
   return std::nullopt;
 }
 
+// What SQLite's own check of the whole file says: "ok" for a sound store.
+QString integrityCheck(const QString& path) {
+  sqlite3* db = nullptr;
+  QString answer;
+  if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &statement, nullptr) == SQLITE_OK) {
+      while (sqlite3_step(statement) == SQLITE_ROW)
+        answer += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    }
+    sqlite3_finalize(statement);
+  }
+  if (answer.isEmpty()) answer = QString::fromUtf8(sqlite3_errmsg(db));
+  sqlite3_close(db);
+  return answer;
+}
+
 // Whether every line of wanted appears in lines, in this order (other lines may come between).
 bool inOrder(const QStringList& lines, const QStringList& wanted) {
   qsizetype at = 0;
@@ -74,7 +104,10 @@ bool inOrder(const QStringList& lines, const QStringList& wanted) {
 
 // Everything a synchronisation drives, wired to a temporary iPod and a temporary music folder.
 struct SyncFixture {
-  explicit SyncFixture(int songCount, const QList<TaggediPodPlaylist>& playlists = {}) {
+  // folderTemplate: where the temporary folders go (QTemporaryDir's template); the system's by default.
+  explicit SyncFixture(int songCount, const QList<TaggediPodPlaylist>& playlists = {},
+                       const QString& folderTemplate = {})
+      : dir(folderTemplate.isEmpty() ? QDir::tempPath() + QStringLiteral("/tst_autosync-XXXXXX") : folderTemplate) {
     iPodRoot = dir.filePath(QStringLiteral("iPod"));
     QDir().mkpath(iPodRoot);
     sizes = writeTaggediPod(iPodRoot, songCount, playlists);
@@ -95,8 +128,10 @@ struct SyncFixture {
     sync.reset();
     import.reset();
     snapshot.reset();
-    connection = std::make_unique<LibraryConnection>(std::move(opener), catalogue, *log, prompter, view,
-                                                     LibraryPauses{0, 0, 0, 0});
+    LibraryPauses pauses{0, 0, 0, 0};
+    pauses.runLockWaitMs = 200;
+    connection = std::make_unique<LibraryConnection>(std::move(opener), catalogue, *log, prompter, view, pauses,
+                                                     localLibraryLocker(musicFolder()));
     snapshot = std::make_unique<LibrarySnapshot>(state, catalogue, *log, prompter, view, *connection, *grid);
     ImportHooks importHooks;
     importHooks.setSyncButtonCaption = [this](const QString& caption) { captions << caption; };
@@ -168,6 +203,10 @@ class TestAutoSync : public QObject {
   void withoutAniPodNothingHappens();
   void aniPodThatCannotBeLoadedEndsTheRun();
   void anUnreachableLibraryCopiesNothing();
+  void aDamagedLibraryStopsTheRunUntouched_data();
+  void aDamagedLibraryStopsTheRunUntouched();
+  void aSecondRunOnTheLibraryWaitsThenStops();
+  void aKillBetweenAnyTwoChangesLosesNothing();
   void aCancelledCopyDoesNotStopTheRun();
   void aRunUnderWayRefusesAnotherStart();
   void checksTheMissingSongs();
@@ -179,6 +218,8 @@ void TestAutoSync::synchronisesAnEntireiPod() {
   SyncFixture f(3, {{QStringLiteral("Two"), {2, 3}}});
   QCOMPARE(f.sizes.size(), 3);
   QVERIFY(f.addToLibrary(1));
+  QList<QByteArray> iPodFiles;
+  for (int i = 1; i <= 3; ++i) iPodFiles.append(contentOf(taggedSongFile(f.iPodRoot, i)));
 
   QCOMPARE(f.sync->RunAutoSync(), AutoSyncOutcome::Finished);
   QVERIFY(!f.state.AutoSyncActive);
@@ -236,7 +277,19 @@ void TestAutoSync::synchronisesAnEntireiPod() {
     const LibraryTrack third = library.trackAt(*two, 2);
     QCOMPARE(library.storedTrack(third.id).rating, 60);
     QCOMPARE(library.storedTrack(third.id).playCount, 3);
+    // The library keeps the size the copy came with, the iPod's, whatever its tags do since.
+    QCOMPARE(third.size, f.sizes[2]);
   }
+  // The copies carry the same in their own tags, for the players that read no library, and keep
+  // the iPod file's write time; the iPod's files are as they were.
+  for (int i : {1, 2}) {
+    const PlayerTags tags = readPlayerTags(songs[i].iTunesLocation);
+    QCOMPARE(tags.rating, QStringLiteral("0.6"));
+    QCOMPARE(tags.playCount, QString::number(i + 1));
+    QCOMPARE(tags.popmRatings, QList<int>{128});
+    QVERIFY(HaveSameWriteTime(songs[i].iTunesLocation, songs[i].iPodFile));
+  }
+  for (int i = 1; i <= 3; ++i) QCOMPARE(contentOf(taggedSongFile(f.iPodRoot, i)), iPodFiles[i - 1]);
 
   // The next run finds everything in the library: nothing is copied or added twice.
   f.captions.clear();
@@ -254,6 +307,12 @@ void TestAutoSync::synchronisesAnEntireiPod() {
   LocalLibrary library(f.musicFolder());
   QCOMPARE(library.trackCount(library.libraryPlaylist()), 3);
   QCOMPARE(trackNames(library, *playlistNamed(library, QStringLiteral("Two"))).size(), 2);
+
+  // Copying the songs into the music folder by hand finds the tagged copies already there.
+  const int presentBefore = f.naming->counts().alreadyPresent;
+  for (int i : {1, 2}) QCOMPARE(f.naming->BuildTargetPath(i, target, false), QString());
+  QCOMPARE(f.naming->counts().alreadyPresent, presentBefore + 2);
+  QCOMPARE(filesBelow(f.mediaFolder()).size(), 2);
 }
 
 void TestAutoSync::narratesEveryStep() {
@@ -269,26 +328,21 @@ void TestAutoSync::narratesEveryStep() {
               .match(screen[1])
               .hasMatch());
   screen[1] = QStringLiteral("STARTED");
-  const QStringList expectedScreen{QString(),
-                                   QStringLiteral("STARTED"),
-                                   QStringLiteral(" Scanning for iPod..."),
-                                   QStringLiteral(" iPod found as drive ") + drive,
-                                   QStringLiteral(" Scanning for songs on iPod ") + drive,
-                                   QStringLiteral(" Found 2 songs on the iPod."),
-                                   QString(),
-                                   QStringLiteral(" Scanning for objects in iTunes."),
-                                   QStringLiteral(" Found 2 objects in iTunes."),
-                                   QString(),
-                                   QStringLiteral(" Found 0 songs which must be syncronized."),
-                                   QString(),
-                                   QStringLiteral(" Importing songs and checking playlists..."),
-                                   QString(),
-                                   QStringLiteral("iTunes import results:"),
-                                   QStringLiteral("----------------------------------------"),
-                                   QStringLiteral("Songs imported in iTunes:      0"),
-                                   QStringLiteral("Playlists created:                    1"),
-                                   QStringLiteral("Playlists updated:                   0"),
-                                   QStringLiteral("----------------------------------------")};
+  const QStringList expectedScreen{
+      QString(), QStringLiteral("STARTED"), QStringLiteral(" Scanning for iPod..."),
+      QStringLiteral(" iPod found as drive ") + drive, QStringLiteral(" Scanning for songs on iPod ") + drive,
+      QStringLiteral(" Found 2 songs on the iPod."), QString(), QStringLiteral(" Scanning for objects in iTunes."),
+      QStringLiteral(" Found 2 objects in iTunes."), QString(),
+      QStringLiteral(" Found 0 songs which must be syncronized."), QString(),
+      QStringLiteral(" Importing songs and checking playlists..."),
+      // The library had the songs without their plays and ratings.
+      QStringLiteral(" Updated the play counts, ratings and last-played dates of 2 "
+                     "songs in iTunes."),
+      QString(), QStringLiteral("iTunes import results:"), QStringLiteral("----------------------------------------"),
+      QStringLiteral("Songs imported in iTunes:      0"), QStringLiteral("Songs updated in iTunes:       2"),
+      QStringLiteral("Playlists created:                    1"),
+      QStringLiteral("Playlists updated:                   0"),
+      QStringLiteral("----------------------------------------")};
   QCOMPARE(screen, expectedScreen);
 
   // The log has the same narration, with an empty line before the scan and the import line
@@ -312,6 +366,8 @@ void TestAutoSync::narratesEveryStep() {
                                 QStringLiteral(" Found 0 songs which must be syncronized."),
                                 QString(),
                                 QStringLiteral("Importing songs and checking playlists..."),
+                                QStringLiteral(" Updated the play counts, ratings and last-played dates of 2 songs "
+                                               "in iTunes."),
                                 QString()};
   QCOMPARE(narration, expectedLog);
   QVERIFY(f.log->lines().contains(QStringLiteral("Playlists created:                    1")));
@@ -372,6 +428,117 @@ void TestAutoSync::anUnreachableLibraryCopiesNothing() {
   QVERIFY(!QFileInfo::exists(f.mediaFolder()));
   QVERIFY(!f.state.AutoSyncActive);
   QCOMPARE(f.captions.last(), QStringLiteral("Start synchronization"));
+}
+
+void TestAutoSync::aDamagedLibraryStopsTheRunUntouched_data() {
+  QTest::addColumn<QByteArray>("store");
+  QTest::newRow("empty") << QByteArray();
+  QTest::newRow("not a database") << QByteArray(4096, 'x');
+}
+
+void TestAutoSync::aDamagedLibraryStopsTheRunUntouched() {
+  QFETCH(QByteArray, store);
+  SyncFixture f(2, {{QStringLiteral("Two"), {1, 2}}});
+  const QString folder = f.musicFolder() + QStringLiteral("/Songlift Library");
+  QVERIFY(QDir().mkpath(folder));
+  QVERIFY(writeFile(folder + QStringLiteral("/library.sqlite"), store));
+  QVERIFY(writeFile(folder + QStringLiteral("/Songlift Library.xml"), "the mirror of better days"));
+
+  QCOMPARE(f.sync->RunAutoSync(), AutoSyncOutcome::LibraryUnreachable);
+  // One message with the file and the reason; no busy box, nothing copied, nothing imported.
+  QCOMPARE(f.prompter.shown().size(), 1);
+  QVERIFY(!f.prompter.shown()[0].question);
+  QVERIFY2(f.prompter.shown()[0].text.contains(folder + QStringLiteral("/library.sqlite")),
+           qPrintable(f.prompter.shown()[0].text));
+  QVERIFY(f.log->lines().contains(f.prompter.shown()[0].text));
+  QVERIFY(filesBelow(f.mediaFolder()).isEmpty());
+  QVERIFY(!f.log->syncMessages().contains(QStringLiteral(" Importing songs and checking playlists...")));
+  QCOMPARE(f.captions.last(), QStringLiteral("Start synchronization"));
+  QCOMPARE(readFile(folder + QStringLiteral("/library.sqlite")), store);
+  QCOMPARE(readFile(folder + QStringLiteral("/Songlift Library.xml")), QByteArray("the mirror of better days"));
+}
+
+void TestAutoSync::aSecondRunOnTheLibraryWaitsThenStops() {
+  SyncFixture f(2, {{QStringLiteral("Two"), {1, 2}}});
+  // Another synchronisation (the window's, or another command line) holds the library.
+  LibraryConnection other(localLibraryOpener(f.musicFolder()), f.catalogue, *f.log, f.prompter, f.view,
+                          LibraryPauses{0, 0, 0, 0}, localLibraryLocker(f.musicFolder()));
+  QVERIFY(other.HoldForRun());
+  QCOMPARE(f.sync->RunAutoSync(), AutoSyncOutcome::LibraryUnreachable);
+  QCOMPARE(f.prompter.shown().size(), 1);
+  QCOMPARE(f.prompter.shown()[0].text, f.catalogue.text(Msg::LibraryInUse));
+  QVERIFY(!QFileInfo::exists(f.mediaFolder()));
+  QVERIFY(!f.state.AutoSyncActive);
+
+  // Once it is done, the next run brings everything over once.
+  other.EndRun();
+  QCOMPARE(f.sync->RunAutoSync(), AutoSyncOutcome::Finished);
+  LocalLibrary library(f.musicFolder());
+  QCOMPARE(trackNames(library, library.libraryPlaylist()),
+           QStringList({QStringLiteral("Song 1"), QStringLiteral("Song 2")}));
+  QCOMPARE(trackNames(library, *playlistNamed(library, QStringLiteral("Two"))),
+           QStringList({QStringLiteral("Song 1"), QStringLiteral("Song 2")}));
+}
+
+void TestAutoSync::aKillBetweenAnyTwoChangesLosesNothing() {
+  // The run is killed after the first change to the library's store, then after the second, and so
+  // on; each time one more synchronisation must leave every song once with all its data, and every
+  // playlist as the iPod holds it (a song twice in "Road" stays twice).
+  const QList<TaggediPodPlaylist> playlists{{QStringLiteral("Road"), {1, 2, 1}}};
+  const QStringList songs{QStringLiteral("Song 1"), QStringLiteral("Song 2")};
+  int stopAfter = 1;
+  for (;; ++stopAfter) {
+    QVERIFY2(stopAfter < 2000, "the run never finished without a kill");
+    // Dozens of runs, kept in memory where the system has a memory file system: the kill points do
+    // not depend on the disk, and its flushes would only make the test slow.
+    SyncFixture f(2, playlists,
+                  QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm/tst_autosync-XXXXXX")
+                                                                     : QString());
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+      int statements = 0;
+      setSqliteStatementHook([&statements, stopAfter] {
+        if (++statements == stopAfter) ::kill(::getpid(), SIGKILL);
+      });
+      _exit(f.sync->RunAutoSync() == AutoSyncOutcome::Finished ? 0 : 1);
+    }
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    if (!killed) {
+      QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, qPrintable(QString::number(status)));
+      break;
+    }
+
+    QCOMPARE(f.sync->RunAutoSync(), AutoSyncOutcome::Finished);
+    const QString where = QStringLiteral("killed after change %1").arg(stopAfter);
+    LocalLibrary library(f.musicFolder());
+    QVERIFY2(integrityCheck(library.storePath()) == u"ok", qPrintable(where));
+    QCOMPARE(trackNames(library, library.libraryPlaylist()), songs);
+    for (int i = 1; i <= 2; ++i) {
+      const StoredTrack track = library.storedTrack(library.trackAt(library.libraryPlaylist(), i).id);
+      QVERIFY2(track.rating == 60 && track.playCount == i, qPrintable(where));
+      QVERIFY2(track.playedDate.isValid(), qPrintable(where));
+      QCOMPARE(track.playedDate.toLocalTime().date(), taggedSongLastPlayed(i).date());
+      QCOMPARE(track.playedDate.toLocalTime().time(), taggedSongLastPlayed(i).time());
+    }
+    QStringList names;
+    for (const LibraryPlaylist& playlist : library.librarySourcePlaylists()) names << playlist.name;
+    QCOMPARE(names,
+             QStringList({QStringLiteral("Library"), QString::fromUtf16(kMainPlaylist), QStringLiteral("Road")}));
+    QCOMPARE(trackNames(library, *playlistNamed(library, QString::fromUtf16(kMainPlaylist))), songs);
+    QCOMPARE(trackNames(library, *playlistNamed(library, QStringLiteral("Road"))),
+             QStringList({QStringLiteral("Song 1"), QStringLiteral("Song 2"), QStringLiteral("Song 1")}));
+    QFile mirror(library.mirrorPath());
+    QVERIFY(mirror.open(QIODevice::ReadOnly));
+    const QByteArray mirrored = mirror.readAll();
+    QVERIFY2(mirrored.contains("<string>Song 2</string>") && mirrored.contains("<string>Road</string>"),
+             qPrintable(where));
+  }
+  // Every kill point was tried: a library run that makes fewer changes would be a different test.
+  qInfo("the run was killed at each of its %d changes", stopAfter - 1);
+  QVERIFY(stopAfter > 20);
 }
 
 void TestAutoSync::aCancelledCopyDoesNotStopTheRun() {

@@ -24,10 +24,12 @@
 #include "core/catalogue.h"
 #include "core/settings.h"
 #include "platform/prompter.h"
+#if SONGLIFT_ONLINE_UPDATE
 #include "support/onlineupdate.h"
 #include "support/onlineupdatecommand.h"
 #include "support/ui/updatewizard.h"
 #include "support/updatekey.h"
+#endif
 
 namespace {
 constexpr int kInnerTabFontPointSize = 8;
@@ -184,6 +186,7 @@ void HelpPage::SetWindowTexts() {
   Label_HelpHeading->setText(forDisplay(c.text(Msg::HelpPageHeading)));
   ElPopupButton_Help->setText(c.text(Msg::ButtonHelp));
   ElPopupButton_OnlineUpdate->setText(c.text(Msg::ButtonOnlineUpdate));
+  setUpdateRoute(updateRoute_);
   ElPopupButton_InstallOniPod->setText(c.text(Msg::ButtonInstallOniPod));
   ElPopupButton_SendErrorReport->setText(c.text(Msg::ButtonSendErrorReport));
   ElPopupButton_Feedback->setText(c.text(Msg::ButtonFeedback));
@@ -236,7 +239,20 @@ void HelpPage::openLink(const QString& link) {
               opener_);
 }
 
+void HelpPage::setUpdateRoute(UpdateRoute route) {
+  updateRoute_ = kBuiltUpdateRoute == UpdateRoute::PackageManager ? UpdateRoute::PackageManager : route;
+  ElPopupButton_OnlineUpdate->setToolTip(updateRoute_ == UpdateRoute::PackageManager
+                                             ? forDisplay(catalogue_.text(Msg::UpdateFromPackageManager))
+                                             : QString());
+}
+
 void HelpPage::ElPopupButton_HelpOnlineUpdateClick() {
+  if (updateRoute_ == UpdateRoute::PackageManager) {
+    prompter_.showMessage(catalogue_.text(Msg::UpdateFromPackageManager), catalogue_.text(Msg::CaptionOnlineUpdate),
+                          MessageIcon::Information);
+    return;
+  }
+#if SONGLIFT_ONLINE_UPDATE
   runOnlineUpdate(catalogue_, prompter_, hasInternetConnection, [this] {
     OnlineUpdate update(catalogue_, updateControlFileUrl(settings_.values().OnlineUpdateAddress),
                         makerUpdatePublicKey(), QVersionNumber::fromString(buildVersionText()), info_.programFolder);
@@ -244,6 +260,7 @@ void HelpPage::ElPopupButton_HelpOnlineUpdateClick() {
     wizard.exec();
     WebUpdate1ThreadUpdateDone(info_.programFolder);
   });
+#endif
 }
 
 void HelpPage::ElTabSheet_HelpContainerReadmeShow() { showShippedFile(info_.readMeFile, ElRichEdit_Readme); }

@@ -17,6 +17,12 @@ class QTextBrowser;
 class QTextEdit;
 class QToolButton;
 
+// Where the program's updates come from: its own online update, or, in a build without it (a
+// package), the package manager that installed it.
+enum class UpdateRoute { OnlineUpdate, PackageManager };
+inline constexpr UpdateRoute kBuiltUpdateRoute =
+    SONGLIFT_ONLINE_UPDATE ? UpdateRoute::OnlineUpdate : UpdateRoute::PackageManager;
+
 class HelpPage : public QWidget {
   Q_OBJECT
  public:
@@ -32,12 +38,18 @@ class HelpPage : public QWidget {
   // The program that opens addresses for the user ("xdg-open"); tests put another in its place.
   void setOpener(const QString& opener) { opener_ = opener; }
 
+  UpdateRoute updateRoute() const { return updateRoute_; }
+  // Lets a build with the online update show the page of one without it; a build without it keeps
+  // pointing to the package manager.
+  void setUpdateRoute(UpdateRoute route);
+
  public slots:
   // "Help" and F1: the help file in the help window, at its contents.
   void ElPopupButton_HelpClick();
   // A new e-mail to the support address with the program's name as subject.
   void ElPopupButton_FeedbackClick();
-  // "Online Update": the update wizard, when there is a connection.
+  // "Online Update": the update wizard, when there is a connection; in a build without the online
+  // update, a box saying that the package manager brings the updates.
   void ElPopupButton_HelpOnlineUpdateClick();
 
  private:
@@ -52,6 +64,7 @@ class HelpPage : public QWidget {
   const Catalogue& catalogue_;
   Prompter& prompter_;
   const Settings& settings_;
+  UpdateRoute updateRoute_ = kBuiltUpdateRoute;
   QLabel* Label_HelpHeading;
   QPushButton* ElPopupButton_Help;
   QPushButton* ElPopupButton_OnlineUpdate;

@@ -63,9 +63,9 @@ MainWindow::MainWindow(AppContext& app, Prompter& prompter, const VolumeLister* 
   manualPage_->setObjectName(QStringLiteral("ManualPage"));
   ElTabSheet_Manually->layout()->setContentsMargins(0, 0, 0, 0);
   ElTabSheet_Manually->layout()->addWidget(manualPage_);
-  library_ = std::make_unique<LibraryConnection>(localLibraryOpener(GetMyMusicFolder()), app_.catalogue, app_.log,
-                                                 prompter_, manualPage_->runView(),
-                                                 LibraryPauses::forImmediateLibrary(), app_.info.libraryBackend);
+  library_ = std::make_unique<LibraryConnection>(
+      localLibraryOpener(GetMyMusicFolder()), app_.catalogue, app_.log, prompter_, manualPage_->runView(),
+      LibraryPauses::forImmediateLibrary(), localLibraryLocker(GetMyMusicFolder()), app_.info.libraryBackend);
   copyCommand_ = new CopyCommand(
       app_, prompter_, *manualPage_, [this](const QString& text) { StatusPanel_FreeSpace->setText(text); },
       [this] { ElPageControl_Main->setCurrentWidget(ElTabSheet_Log); }, this, library_.get(), volumes);
@@ -81,6 +81,7 @@ MainWindow::MainWindow(AppContext& app, Prompter& prompter, const VolumeLister* 
       this);
   connect(ElTabSheet_Help->sendErrorReportButton(), &QPushButton::clicked, supportCommands_,
           &SupportCommands::ElPopupButton_SendErrorReportClick);
+  supportCommands_->setSendButton(ElTabSheet_Help->sendErrorReportButton());
   SetWindowTexts();
   resize(kWindowWidth, kWindowHeight);
   centreOnScreen();

@@ -101,6 +101,8 @@ ImportSettingsPage::ImportSettingsPage(Settings& settings, const Catalogue& cata
       ElCheckBox_ImportRating(named(new QCheckBox(ElGroupBox_ImportUserData), "ElCheckBox_ImportRating")),
       ElCheckBox_ImportPlayCount(named(new QCheckBox(ElGroupBox_ImportUserData), "ElCheckBox_ImportPlayCount")),
       ElCheckBox_ImportLastPlayed(named(new QCheckBox(ElGroupBox_ImportUserData), "ElCheckBox_ImportLastPlayed")),
+      ElCheckBox_WriteUserDataToFiles(
+          named(new QCheckBox(ElGroupBox_ImportUserData), "ElCheckBox_WriteUserDataToFiles")),
       ElGroupBox_PlaylistPrefix(named(new TickableGroupBox(this), "ElGroupBox_PlaylistPrefix")),
       Label_PlaylistPrefixInfo(infoLabel(ElGroupBox_PlaylistPrefix, "Label_PlaylistPrefixInfo")),
       ElEdit_PlaylistPrefix(named(new QLineEdit(ElGroupBox_PlaylistPrefix), "ElEdit_PlaylistPrefix")) {
@@ -115,6 +117,7 @@ ImportSettingsPage::ImportSettingsPage(Settings& settings, const Catalogue& cata
   userDataLayout->addWidget(ElCheckBox_ImportRating);
   userDataLayout->addWidget(ElCheckBox_ImportPlayCount);
   userDataLayout->addWidget(ElCheckBox_ImportLastPlayed);
+  userDataLayout->addWidget(ElCheckBox_WriteUserDataToFiles);
   userDataLayout->addStretch(1);
 
   auto* prefixLayout = new QVBoxLayout(ElGroupBox_PlaylistPrefix);
@@ -140,6 +143,8 @@ ImportSettingsPage::ImportSettingsPage(Settings& settings, const Catalogue& cata
           [this](bool ticked) { settings_.writeBool(SettingsKey::ImportPlayCount, ticked); });
   connect(ElCheckBox_ImportLastPlayed, &QCheckBox::clicked, this,
           [this](bool ticked) { settings_.writeBool(SettingsKey::ImportLastPlayed, ticked); });
+  connect(ElCheckBox_WriteUserDataToFiles, &QCheckBox::clicked, this,
+          [this](bool ticked) { settings_.writeBool(SettingsKey::WriteUserDataToFiles, ticked); });
   connect(ElGroupBox_PlaylistPrefix, &QGroupBox::clicked, this, &ImportSettingsPage::ElGroupBox_PlaylistPrefixClick);
   connect(ElEdit_PlaylistPrefix, &QLineEdit::textChanged, this, &ImportSettingsPage::ElEdit_PlaylistPrefixChange);
   ElEdit_PlaylistPrefix->installEventFilter(this);
@@ -155,6 +160,7 @@ void ImportSettingsPage::SetWindowTexts() {
   ElCheckBox_ImportRating->setText(c.text(Msg::CheckImportRatings));
   ElCheckBox_ImportPlayCount->setText(c.text(Msg::CheckImportPlayCount));
   ElCheckBox_ImportLastPlayed->setText(c.text(Msg::CheckImportLastPlayed));
+  ElCheckBox_WriteUserDataToFiles->setText(c.text(Msg::CheckWriteUserDataToFiles));
   ElGroupBox_PlaylistPrefix->setTitle(c.text(Msg::GroupUsePlaylistPrefix));
   Label_PlaylistPrefixInfo->setText(forDisplay(c.text(Msg::PlaylistPrefixInfo)));
 }
@@ -166,6 +172,7 @@ void ImportSettingsPage::showValues() {
   ElCheckBox_ImportRating->setChecked(v.ImportRating);
   ElCheckBox_ImportPlayCount->setChecked(v.ImportPlayCount);
   ElCheckBox_ImportLastPlayed->setChecked(v.ImportLastPlayed);
+  ElCheckBox_WriteUserDataToFiles->setChecked(v.WriteUserDataToFiles);
   (v.UseiTunesImportDefault ? ElRadioButton_ImportDefault : ElRadioButton_ImportCustom)->setChecked(true);
   showChoice(v.UseiTunesImportDefault);
 }
@@ -183,6 +190,7 @@ void ImportSettingsPage::ElRadioGroup_iTunesImportClick(int item) {
     settings_.writeBool(SettingsKey::ImportRating, true);
     settings_.writeBool(SettingsKey::ImportPlayCount, true);
     settings_.writeBool(SettingsKey::ImportLastPlayed, true);
+    settings_.writeBool(SettingsKey::WriteUserDataToFiles, true);
   } else {
     settings_.writeBool(SettingsKey::UseiTunesImportDefault, false);
   }

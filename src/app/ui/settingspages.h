@@ -58,6 +58,7 @@ class ImportSettingsPage : public QWidget {
   QCheckBox* ElCheckBox_ImportRating;
   QCheckBox* ElCheckBox_ImportPlayCount;
   QCheckBox* ElCheckBox_ImportLastPlayed;
+  QCheckBox* ElCheckBox_WriteUserDataToFiles;
   QGroupBox* ElGroupBox_PlaylistPrefix;
   QLabel* Label_PlaylistPrefixInfo;
   QLineEdit* ElEdit_PlaylistPrefix;

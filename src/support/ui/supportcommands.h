@@ -8,6 +8,7 @@
 #include <memory>
 
 class AppContext;
+class QAbstractButton;
 class CrashReporter;
 class ErrorReport;
 class Prompter;
@@ -23,6 +24,8 @@ class SupportCommands : public QObject {
   ~SupportCommands() override;
 
   ErrorReport& errorReport() { return *report_; }
+  // The "Send Error Report" button, whose caption says that a press cancels the report being built.
+  void setSendButton(QAbstractButton* button);
 
  public slots:
   void ElPopupButton_SendErrorReportClick();

@@ -48,14 +48,17 @@ class StepPage : public QWizardPage {
       // A full bar only tells of a finished install; after a check it would look like one.
       bar_->setVisible(update_.state() == OnlineUpdate::State::Installed);
       // The wizard weighs which buttons to show (Install or Finish) only when told the page's end
-      // has changed, not on a change of completeness.
+      // has changed, not on a change of completeness. At the very end nothing is left to cancel.
       setFinalPage(next_() == -1);
+      if (wizard()) wizard()->setOption(QWizard::NoCancelButtonOnLastPage, next_() == -1);
       emit completeChanged();
     });
   }
 
   void initializePage() override {
     running_ = true;
+    // A running step can always be cancelled, although it has no page after it yet.
+    wizard()->setOption(QWizard::NoCancelButtonOnLastPage, false);
     bar_->setVisible(true);
     bar_->setRange(0, 0);
     start_();
@@ -73,13 +76,14 @@ class StepPage : public QWizardPage {
 };
 }  // namespace
 
-UpdateWizard::UpdateWizard(const Catalogue& catalogue, OnlineUpdate& update, QWidget* parent) : QWizard(parent) {
+UpdateWizard::UpdateWizard(const Catalogue& catalogue, OnlineUpdate& update, QWidget* parent)
+    : QWizard(parent), update_(update) {
   setObjectName(QStringLiteral("UpdateWizard"));
   setWindowTitle(catalogue.text(Msg::CaptionOnlineUpdate));
   setWizardStyle(QWizard::ClassicStyle);
   setOption(QWizard::NoBackButtonOnStartPage);
   setOption(QWizard::NoBackButtonOnLastPage);
-  // At the end there is nothing left to cancel.
+  // At the end there is nothing left to cancel; while a step runs, there is (see StepPage).
   setOption(QWizard::NoCancelButtonOnLastPage);
 
   auto* welcome = new QWizardPage;
@@ -105,4 +109,10 @@ UpdateWizard::UpdateWizard(const Catalogue& catalogue, OnlineUpdate& update, QWi
   setPage(InstallPage, install);
   setStartId(WelcomePage);
   resize(kWizardSize);
+}
+
+void UpdateWizard::reject() {
+  // Cancel, Escape or closing the window: the running step stops first, putting back what it changed.
+  update_.cancel();
+  QWizard::reject();
 }

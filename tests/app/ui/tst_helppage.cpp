@@ -21,7 +21,9 @@
 #include "app/ui/mainwindow.h"
 #include "core/appcontext.h"
 #include "support/fakevolumelister.h"
+#if SONGLIFT_ONLINE_UPDATE
 #include "support/onlineupdatecommand.h"
+#endif
 #include "support/scriptedprompter.h"
 #include "support/testinstallation.h"
 
@@ -257,6 +259,9 @@ class TestHelpPage : public QObject {
   // "Online Update" either opens the wizard or, without a connection, says so; which one depends on
   // the machine's network, so the test asks the same check and expects the matching answer.
   void onlineUpdateOpensTheWizardOrSaysThereIsNoConnection() {
+#if !SONGLIFT_ONLINE_UPDATE
+    QSKIP("this build leaves the online update out");
+#else
     openHelp();
     QString openedTitle;
     QTimer::singleShot(0, this, [&openedTitle] {
@@ -276,6 +281,38 @@ class TestHelpPage : public QObject {
                QStringLiteral("No Internet connection found.\r\nPlease connect to the Internet and try again."));
       QCOMPARE(prompter_->shown().first().caption, QStringLiteral("Songlift Online Update"));
     }
+#endif
+  }
+
+  // A build without the online update (a package) keeps the button, whose hint and box say that the
+  // package manager brings the updates; no wizard opens, whatever the network.
+  void onlineUpdateOfAPackageNamesThePackageManager() {
+    openHelp();
+    auto* page = child<HelpPage>("ElTabSheet_Help");
+    page->setUpdateRoute(UpdateRoute::PackageManager);
+    QCOMPARE(page->updateRoute(), UpdateRoute::PackageManager);
+    const QString text = QStringLiteral(
+        "This Songlift was installed by your system's package manager, which also brings its updates.%1"
+        "Please update Songlift there, as you update your other programs.");
+    auto* button = child<QPushButton>("ElPopupButton_OnlineUpdate");
+    QCOMPARE(button->text(), QStringLiteral("Online Update"));
+    QCOMPARE(button->toolTip(), text.arg(QStringLiteral("\n")));
+    bool wizardOpened = false;
+    QTimer::singleShot(0, this, [&wizardOpened] {
+      if (QWidget* modal = QApplication::activeModalWidget()) {
+        wizardOpened = true;
+        static_cast<QDialog*>(modal)->reject();
+      }
+    });
+    button->click();
+    QVERIFY(!wizardOpened);
+    QCOMPARE(prompter_->shown().size(), 1);
+    QCOMPARE(prompter_->shown().first().text, text.arg(QStringLiteral("\r\n")));
+    QCOMPARE(prompter_->shown().first().caption, QStringLiteral("Songlift Online Update"));
+    QCOMPARE(prompter_->shown().first().icon, MessageIcon::Information);
+    // The window's texts set again (a language change) keep the hint.
+    page->SetWindowTexts();
+    QCOMPARE(button->toolTip(), text.arg(QStringLiteral("\n")));
   }
 
   // "Install on iPod" scans the (fake) volumes: one iPod is asked about at once, several make the

@@ -169,13 +169,14 @@ class TestSettingsPages : public QObject {
     QCOMPARE(fileBytes(app_->info.settingsFile), before);
   }
 
-  void defaultChoiceWritesItsFiveKeys() {
+  void defaultChoiceWritesItsSixKeys() {
     Settings& s = app_->settings;
     s.writeBool(SettingsKey::UseiTunesImportDefault, false);
     s.writeText(SettingsKey::PlaylistPrefix, QStringLiteral("Old"));
     s.writeBool(SettingsKey::ImportRating, false);
     s.writeBool(SettingsKey::ImportPlayCount, false);
     s.writeBool(SettingsKey::ImportLastPlayed, false);
+    s.writeBool(SettingsKey::WriteUserDataToFiles, false);
     openImportPage();
     QVERIFY(child<QGroupBox>("ElGroupBox_ImportUserData")->isVisible());
 
@@ -187,13 +188,16 @@ class TestSettingsPages : public QObject {
     QCOMPARE(file.value("ImportRating"), QStringLiteral("1"));
     QCOMPARE(file.value("ImportPlayCount"), QStringLiteral("1"));
     QCOMPARE(file.value("ImportLastPlayed"), QStringLiteral("1"));
+    QCOMPARE(file.value("WriteUserDataToFiles"), QStringLiteral("1"));
     const SettingsValues& v = s.values();
     QVERIFY(v.UseiTunesImportDefault && v.ImportRating && v.ImportPlayCount && v.ImportLastPlayed);
+    QVERIFY(v.WriteUserDataToFiles);
     QVERIFY(v.PlaylistPrefix.isEmpty());
 
     QVERIFY(child<QLineEdit>("ElEdit_PlaylistPrefix")->text().isEmpty());
     QVERIFY(!child<QGroupBox>("ElGroupBox_PlaylistPrefix")->isChecked());
-    for (const char* box : {"ElCheckBox_ImportRating", "ElCheckBox_ImportPlayCount", "ElCheckBox_ImportLastPlayed"})
+    for (const char* box : {"ElCheckBox_ImportRating", "ElCheckBox_ImportPlayCount", "ElCheckBox_ImportLastPlayed",
+                            "ElCheckBox_WriteUserDataToFiles"})
       QVERIFY(child<QCheckBox>(box)->isChecked());
     for (const char* group : {"ElGroupBox_ImportUserData", "ElGroupBox_PlaylistPrefix"}) {
       QVERIFY(!child<QGroupBox>(group)->isVisible());
@@ -233,6 +237,8 @@ class TestSettingsPages : public QObject {
                                 << "ImportPlayCount";
     QTest::newRow("last played") << "ElCheckBox_ImportLastPlayed"
                                  << "ImportLastPlayed";
+    QTest::newRow("into the files' tags") << "ElCheckBox_WriteUserDataToFiles"
+                                          << "WriteUserDataToFiles";
   }
 
   void importCheckBoxWritesItsKey() {
@@ -474,6 +480,7 @@ class TestSettingsPages : public QObject {
     const SettingsValues& v = app_->settings.values();
     if (key == QLatin1String("ImportRating")) return v.ImportRating;
     if (key == QLatin1String("ImportPlayCount")) return v.ImportPlayCount;
+    if (key == QLatin1String("WriteUserDataToFiles")) return v.WriteUserDataToFiles;
     return v.ImportLastPlayed;
   }
   template <typename T>

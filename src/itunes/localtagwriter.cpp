@@ -1,0 +1,254 @@
+#include "itunes/localtagwriter.h"
+
+#include <taglib/flacfile.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mp4file.h>
+#include <taglib/mp4tag.h>
+#include <taglib/mpegfile.h>
+#include <taglib/opusfile.h>
+#include <taglib/popularimeterframe.h>
+#include <taglib/textidentificationframe.h>
+#include <taglib/vorbisfile.h>
+#include <taglib/xiphcomment.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+#include <algorithm>
+#include <array>
+
+#include "platform/filerewrite.h"
+
+namespace {
+
+enum class Container { None, Mpeg, Mp4, Flac, OggVorbis, OggOpus };
+
+Container containerOf(const QString& path) {
+  const QString extension = QFileInfo(path).suffix().toLower();
+  if (extension == u"mp3") return Container::Mpeg;
+  // AAC and Apple Lossless songs, audio books, protected songs and the iPod's videos.
+  for (const char* mp4 : {"m4a", "m4b", "m4p", "m4v", "mp4"})
+    if (extension == QLatin1String(mp4)) return Container::Mp4;
+  if (extension == u"flac") return Container::Flac;
+  if (extension == u"ogg" || extension == u"oga") return Container::OggVorbis;
+  if (extension == u"opus") return Container::OggOpus;
+  return Container::None;
+}
+
+TagLib::String tagText(const QString& text) { return TagLib::String(text.toUtf8().constData(), TagLib::String::UTF8); }
+
+struct TagTexts {
+  std::optional<TagLib::String> rating;
+  std::optional<TagLib::String> playCount;
+};
+
+TagTexts textsOf(const UserDataTags& tags) {
+  TagTexts texts;
+  if (tags.rating) texts.rating = tagText(fmpsRatingText(*tags.rating));
+  // A whole number: some players read the count as an integer and would take "7.0" for nothing.
+  if (tags.playCount) texts.playCount = tagText(QString::number(*tags.playCount));
+  return texts;
+}
+
+bool setUserText(TagLib::ID3v2::Tag& tag, const char* description, const TagLib::String& value) {
+  if (auto* frame = TagLib::ID3v2::UserTextIdentificationFrame::find(&tag, description)) {
+    const TagLib::StringList fields = frame->fieldList();
+    if (fields.size() == 2 && fields[1] == value) return false;
+    frame->setText(value);
+    return true;
+  }
+  tag.addFrame(
+      new TagLib::ID3v2::UserTextIdentificationFrame(description, TagLib::StringList(value), TagLib::String::UTF8));
+  return true;
+}
+
+// Every POPM frame gets the values, so that no player finds an older rating in a frame of its own.
+bool setPopularimeters(TagLib::ID3v2::Tag& tag, const UserDataTags& tags) {
+  bool changed = false;
+  if (tag.frameList("POPM").isEmpty()) {
+    tag.addFrame(new TagLib::ID3v2::PopularimeterFrame());
+    changed = true;
+  }
+  for (TagLib::ID3v2::Frame* frame : tag.frameList("POPM")) {
+    auto* popularimeter = dynamic_cast<TagLib::ID3v2::PopularimeterFrame*>(frame);
+    if (!popularimeter) continue;
+    if (tags.rating && popularimeter->rating() != popmRating(*tags.rating)) {
+      popularimeter->setRating(popmRating(*tags.rating));
+      changed = true;
+    }
+    if (tags.playCount && popularimeter->counter() != static_cast<unsigned>(*tags.playCount)) {
+      popularimeter->setCounter(static_cast<unsigned>(*tags.playCount));
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+bool setId3v2(TagLib::ID3v2::Tag& tag, const UserDataTags& tags) {
+  const TagTexts texts = textsOf(tags);
+  bool changed = false;
+  if (texts.rating) changed |= setUserText(tag, "FMPS_Rating", *texts.rating);
+  if (texts.playCount) changed |= setUserText(tag, "FMPS_Playcount", *texts.playCount);
+  changed |= setPopularimeters(tag, tags);
+  return changed;
+}
+
+bool setFreeform(TagLib::MP4::Tag& tag, const char* name, const TagLib::String& value) {
+  const TagLib::String key = TagLib::String("----:com.apple.iTunes:") + name;
+  if (tag.contains(key) && tag.item(key).toStringList() == TagLib::StringList(value)) return false;
+  tag.setItem(key, TagLib::MP4::Item(TagLib::StringList(value)));
+  return true;
+}
+
+bool setMp4(TagLib::MP4::Tag& tag, const UserDataTags& tags) {
+  const TagTexts texts = textsOf(tags);
+  bool changed = false;
+  if (texts.rating) changed |= setFreeform(tag, "FMPS_Rating", *texts.rating);
+  if (texts.playCount) changed |= setFreeform(tag, "FMPS_Playcount", *texts.playCount);
+  return changed;
+}
+
+bool setComment(TagLib::Ogg::XiphComment& tag, const char* name, const TagLib::String& value) {
+  const TagLib::Ogg::FieldListMap& fields = tag.fieldListMap();
+  const auto found = fields.find(name);
+  if (found != fields.end() && found->second == TagLib::StringList(value)) return false;
+  tag.addField(name, value, true);
+  return true;
+}
+
+bool setXiph(TagLib::Ogg::XiphComment* tag, const UserDataTags& tags) {
+  if (!tag) return false;
+  const TagTexts texts = textsOf(tags);
+  bool changed = false;
+  if (texts.rating) changed |= setComment(*tag, "FMPS_RATING", *texts.rating);
+  if (texts.playCount) changed |= setComment(*tag, "FMPS_PLAYCOUNT", *texts.playCount);
+  return changed;
+}
+
+// Opens the file at name as container and sets the tags, saving them when save is set. Nothing
+// when the file cannot be read as that container or the save fails; otherwise whether the tags
+// changed.
+std::optional<bool> applyTags(Container container, const QString& path, const UserDataTags& tags, bool save) {
+  const QByteArray name = QFile::encodeName(path);
+  switch (container) {
+    case Container::Mpeg: {
+      TagLib::MPEG::File file(name.constData(), false);
+      // TagLib opens any bytes as MPEG; a file without one frame of it is no song to tag.
+      if (!file.isValid() || file.firstFrameOffset() < 0) return std::nullopt;
+      TagLib::ID3v2::Tag* tag = file.ID3v2Tag(true);
+      const bool changed = setId3v2(*tag, tags);
+      // Tags of other kinds (ID3v1, APE) stay as they are; an ID3v2.3 tag stays 2.3 for the players
+      // that read no other.
+      const auto version = tag->header()->majorVersion() == 3 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4;
+      if (save && !file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, version, TagLib::File::DoNotDuplicate))
+        return std::nullopt;
+      return changed;
+    }
+    case Container::Mp4: {
+      TagLib::MP4::File file(name.constData(), false);
+      if (!file.isValid() || !file.tag()) return std::nullopt;
+      const bool changed = setMp4(*file.tag(), tags);
+      if (save && !file.save()) return std::nullopt;
+      return changed;
+    }
+    case Container::Flac: {
+      TagLib::FLAC::File file(name.constData(), false);
+      if (!file.isValid()) return std::nullopt;
+      const bool changed = setXiph(file.xiphComment(true), tags);
+      if (save && !file.save()) return std::nullopt;
+      return changed;
+    }
+    case Container::OggVorbis: {
+      TagLib::Ogg::Vorbis::File file(name.constData(), false);
+      if (!file.isValid()) return std::nullopt;
+      const bool changed = setXiph(file.tag(), tags);
+      if (save && !file.save()) return std::nullopt;
+      return changed;
+    }
+    case Container::OggOpus: {
+      TagLib::Ogg::Opus::File file(name.constData(), false);
+      if (!file.isValid()) return std::nullopt;
+      const bool changed = setXiph(file.tag(), tags);
+      if (save && !file.save()) return std::nullopt;
+      return changed;
+    }
+    case Container::None:
+      break;
+  }
+  return std::nullopt;
+}
+
+// The sum of the top-level "mdat" atoms: the sound of an MP4 file, which tag writers move but never
+// change.
+std::optional<qint64> mp4MediaDataSize(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  const qint64 length = file.size();
+  qint64 total = 0;
+  bool found = false;
+  for (qint64 at = 0; at + 8 <= length;) {
+    if (!file.seek(at)) return std::nullopt;
+    const QByteArray head = file.read(16);
+    if (head.size() < 8) return std::nullopt;
+    quint64 size = qFromBigEndian<quint32>(head.constData());
+    if (size == 1) {
+      if (head.size() < 16) return std::nullopt;
+      size = qFromBigEndian<quint64>(head.constData() + 8);
+    } else if (size == 0) {
+      size = static_cast<quint64>(length - at);
+    }
+    if (size < 8 || size > static_cast<quint64>(length - at)) return std::nullopt;
+    if (head.mid(4, 4) == "mdat") {
+      total += static_cast<qint64>(size);
+      found = true;
+    }
+    at += static_cast<qint64>(size);
+  }
+  if (!found) return std::nullopt;
+  return total;
+}
+
+}  // namespace
+
+QString fmpsRatingText(int rating) { return QString::number(std::clamp(rating, 0, 100) / 100.0, 'g', 3); }
+
+int popmRating(int rating) {
+  // Whole stars fall on the points; ratings between stars lie on the line between them.
+  static constexpr std::array<int, 6> kStars = {0, 1, 64, 128, 196, 255};
+  const int clamped = std::clamp(rating, 0, 100);
+  const int star = clamped / 20;
+  if (star == 5) return kStars[5];
+  const int within = clamped % 20;
+  return kStars[star] + ((kStars[star + 1] - kStars[star]) * within + 10) / 20;
+}
+
+TagWriteResult writeUserDataTags(const QString& path, const UserDataTags& tags) {
+  const Container container = containerOf(path);
+  if (container == Container::None) return TagWriteResult::NotSupported;
+  if (tags.isEmpty()) return TagWriteResult::AlreadyThere;
+  // A look at the file as it is first: a second import of the same values rewrites nothing.
+  const std::optional<bool> needed = applyTags(container, path, tags, false);
+  if (!needed) return TagWriteResult::Failed;
+  if (!*needed) return TagWriteResult::AlreadyThere;
+  const bool written =
+      rewriteFileSafely(path, [&](const QString& copy) { return applyTags(container, copy, tags, true).has_value(); });
+  return written ? TagWriteResult::Written : TagWriteResult::Failed;
+}
+
+std::optional<qint64> untaggedAudioSize(const QString& path) {
+  switch (containerOf(path)) {
+    case Container::Mpeg: {
+      // From the first frame to the last: the tags before (ID3v2) and after (APE, ID3v1) stay out.
+      TagLib::MPEG::File file(QFile::encodeName(path).constData(), false);
+      if (!file.isValid()) return std::nullopt;
+      const long first = file.firstFrameOffset();
+      const long last = file.lastFrameOffset();
+      if (first < 0 || last < first) return std::nullopt;
+      return static_cast<qint64>(last - first);
+    }
+    case Container::Mp4:
+      return mp4MediaDataSize(path);
+    default:
+      return std::nullopt;
+  }
+}
