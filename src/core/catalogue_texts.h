@@ -516,6 +516,8 @@ SL_TEXT(ReportWillBeCreated,
 SL_TEXT(ReportFailed, "An error occurred while creating the error report. Action will be cancelled.")
 SL_TEXT(ReportMailCreated, "E-Mail successfully created.")
 SL_TEXT(ReportMailNotCreated, "E-Mail could not be created.")
+// After ReportMailNotCreated: where the archive is, and the address it goes to
+SL_TEXT(ReportSavedAs, "The error report was saved as %s. Please attach it to an e-mail to %s.")
 SL_TEXT(ReportScanningForiPods, "Scanning for connected iPods.")
 SL_TEXT(ReportiPodFoundAsDrive, "iPod found as drive %s:")
 SL_TEXT(LogStartCreatingReport, "%s Start creating error report.")
