@@ -5,12 +5,15 @@
 #include <QFile>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextBrowser>
+#include <QTextCharFormat>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -69,6 +72,32 @@ QToolButton* dropDownButton(QWidget* parent, const char* name) {
   // As tall as its neighbours, which are push buttons.
   b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
   return b;
+}
+
+// The runs in the box's font: bold stays bold, and a run set larger than the body text (a heading)
+// is as much larger in the box. The body's size is the one most of the text has.
+void showRuns(QTextEdit* box, const QList<RtfRun>& runs) {
+  QHash<int, qsizetype> charactersOfSize;
+  for (const RtfRun& run : runs) charactersOfSize[run.halfPoints] += run.text.size();
+  int bodyHalfPoints = 0;
+  qsizetype most = -1;
+  for (auto it = charactersOfSize.cbegin(); it != charactersOfSize.cend(); ++it) {
+    if (it.value() > most || (it.value() == most && it.key() < bodyHalfPoints)) {
+      most = it.value();
+      bodyHalfPoints = it.key();
+    }
+  }
+  box->clear();
+  QTextCursor cursor(box->document());
+  const qreal bodyPoints = box->font().pointSizeF();
+  for (const RtfRun& run : runs) {
+    QTextCharFormat format;
+    format.setFontWeight(run.bold ? QFont::Bold : QFont::Normal);
+    if (bodyHalfPoints > 0 && run.halfPoints > bodyHalfPoints)
+      format.setFontPointSize(bodyPoints * run.halfPoints / bodyHalfPoints);
+    cursor.insertText(run.text, format);
+  }
+  box->moveCursor(QTextCursor::Start);
 }
 
 QTextEdit* shippedTextBox(QWidget* page, const char* name) {
@@ -280,5 +309,5 @@ void HelpPage::showShippedFile(const QString& path, QTextEdit* box) {
                           catalogue_.text(Msg::CaptionMissingFile), MessageIcon::Error);
     return;
   }
-  box->setPlainText(rtfToPlainText(file.readAll()));
+  showRuns(box, rtfToRuns(file.readAll()));
 }

@@ -12,7 +12,10 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -117,6 +120,29 @@ class TestHelpPage : public QObject {
     child<QTabWidget>("ElPageControl_HelpContainer")->setCurrentIndex(page);
     QCOMPARE(child<QTextEdit>(qPrintable(box))->toPlainText(), text);
     QVERIFY(prompter_->shown().isEmpty());
+  }
+
+  void headingsOfTheReadmeStandOut() {
+    QVERIFY(writeFile(
+        app_->info.readMeFile,
+        "{\\rtf1\\ansi\\pard\\fs16{\\b\\fs24 Songlift}\\par body text\\par{\\b What you need}\\par more body}"));
+    openHelp();
+    child<QTabWidget>("ElPageControl_HelpContainer")->setCurrentIndex(0);
+    auto* box = child<QTextEdit>("ElRichEdit_Readme");
+    QCOMPARE(box->toPlainText(), QStringLiteral("Songlift\nbody text\nWhat you need\nmore body"));
+    const auto formatOfLine = [box](int line) {
+      QTextCursor cursor(box->document()->findBlockByNumber(line));
+      cursor.movePosition(QTextCursor::NextCharacter);
+      return cursor.charFormat();
+    };
+    const qreal body = box->font().pointSizeF();
+    QCOMPARE(formatOfLine(0).fontWeight(), int(QFont::Bold));
+    QCOMPARE(formatOfLine(0).fontPointSize(), body * 24 / 16);
+    QCOMPARE(formatOfLine(1).fontWeight(), int(QFont::Normal));
+    QCOMPARE(formatOfLine(2).fontWeight(), int(QFont::Bold));
+    // A bold heading in the body's size keeps the box's size.
+    QVERIFY(formatOfLine(2).fontPointSize() == 0 || formatOfLine(2).fontPointSize() == body);
+    QCOMPARE(formatOfLine(3).fontWeight(), int(QFont::Normal));
   }
 
   void readmeIsReadAgainEachTimeItIsShown() {
