@@ -1,6 +1,7 @@
 #include "app/ui/autosyncpage.h"
 
 #include <QDir>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -35,6 +36,8 @@ AutoSyncPage::AutoSyncPage(Log& log, const Catalogue& catalogue, QString library
   Label_AutoSyncDescription->setTextFormat(Qt::PlainText);
   ElMemo_SyncMessages->setReadOnly(true);
   ElMemo_SyncMessages->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // The results blocks line their numbers up with blanks, which only a fixed-width font keeps.
+  ElMemo_SyncMessages->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
 
   auto* topPanel = new QWidget(this);
   topPanel->setFixedHeight(kTopPanelHeight);
