@@ -163,11 +163,9 @@ void TestCliSync::synchronisesAndThenHasNothingLeftToDo() {
   QFile mirror(home.musicFolder() + QStringLiteral("/Songlift Library/Songlift Library.xml"));
   QVERIFY(mirror.open(QIODevice::ReadOnly));
   QVERIFY(mirror.readAll().contains("<string>Two</string>"));
-  // An iPod in a plain folder has nothing to eject, and the log says so instead of "ejected".
+  // The local library never updates an iPod: nothing is ejected, and the log does not say it was.
   const QString log = logText(home);
-  QVERIFY2(log.contains(QStringLiteral("\r\nThe iPod at ") + home.iPodRoot +
-                        QStringLiteral(" is a folder, not a connected device: there is nothing to eject.\r\n")),
-           qPrintable(log));
+  QVERIFY2(log.contains(u"not necessary to eject it.\r\n"), qPrintable(log));
   QVERIFY(!log.contains(u"iPod successfully ejected."));
 
   r = runSync(home, {"--ipod", home.iPodRoot});
