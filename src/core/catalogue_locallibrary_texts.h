@@ -85,11 +85,13 @@ SL_LOCAL_TEXT(CopyAskImportWarning, "\n\nThe songs stay where they were copied; 
 SL_LOCAL_TEXT(LogStartedImport, "%s  Started import into the Songlift library")
 SL_LOCAL_TEXT(CopyImportSkipped, "Import into the music library skipped.")
 
-// Results block of the import; it ends with the library's folder, where players find it
+// Results block of the import; it ends with the library's folder, where players find it. Its values
+// start in the copy block's column, since this build shows both in a fixed-width font.
 SL_LOCAL_TEXT(ImportResultsHeading, "\nLibrary import results:")
-SL_LOCAL_TEXT(ImportResultsSongsImported, "Songs imported in library:     %d")
-SL_LOCAL_TEXT(ImportResultsSongsUpdated, "Songs updated in library:      %d")
-SL_LOCAL_TEXT(ImportResultsLibraryFolder, "Songlift library:  %s")
+SL_LOCAL_TEXT(ImportResultsSongsImported, "Songs imported in library:           %d")
+SL_LOCAL_TEXT(ImportResultsSongsUpdated, "Songs updated in library:            %d")
+SL_LOCAL_TEXT(ImportResultsPlaylistsCreated, "Playlists created:                   %d")
+SL_LOCAL_TEXT(ImportResultsLibraryFolder, "Songlift library:                    %s")
 
 // Library connection and import
 SL_LOCAL_TEXT(iTunesTooOld, "Your Songlift library is of a newer kind than this Songlift can use.")

@@ -157,7 +157,7 @@ void TestCliSync::synchronisesAndThenHasNothingLeftToDo() {
   QVERIFY(r.out.contains(u" Found 0 tracks in your music library.\n"));
   QVERIFY(r.out.contains(u" Found 3 songs which must be syncronized.\n"));
   QVERIFY(r.out.contains(u" Importing songs and checking playlists...\n"));
-  QVERIFY(r.out.contains(u"Songs imported in library:     3\n"));
+  QVERIFY(r.out.contains(u"Songs imported in library:           3\n"));
   QCOMPARE(filesBelow(home.mediaFolder()), kSongs);
   // The library's mirror was written when the run let the library go.
   QFile mirror(home.musicFolder() + QStringLiteral("/Songlift Library/Songlift Library.xml"));
@@ -183,7 +183,7 @@ void TestCliSync::theLibraryTakesWhatTheiPodRecordedSinceTheLastRun() {
   QCOMPARE(writeTaggediPod(home.iPodRoot, 3).size(), 3);
   Run r = runSync(home, {"--ipod", home.iPodRoot});
   QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
-  QVERIFY(r.out.contains(u"Songs updated in library:      0\n"));
+  QVERIFY(r.out.contains(u"Songs updated in library:            0\n"));
 
   // Played and rated on the iPod since: song 1 twice more and rated 100, song 2 rated as before,
   // song 3's rating taken off (which the library does not take over).
@@ -198,7 +198,7 @@ void TestCliSync::theLibraryTakesWhatTheiPodRecordedSinceTheLastRun() {
   QVERIFY2(
       r.out.contains(u" Updated the play counts, ratings and last-played dates of 1 songs in your music library.\n"),
       qPrintable(r.out));
-  QVERIFY(r.out.contains(u"Songs updated in library:      1\n"));
+  QVERIFY(r.out.contains(u"Songs updated in library:            1\n"));
   {
     LocalLibrary library(home.musicFolder());
     const LibraryPlaylistId all = library.libraryPlaylist();
@@ -218,7 +218,7 @@ void TestCliSync::theLibraryTakesWhatTheiPodRecordedSinceTheLastRun() {
   r = runSync(home, {"--ipod", home.iPodRoot});
   QCOMPARE(r.exitCode, 0);
   QVERIFY(!r.out.contains(u"Updated the play counts"));
-  QVERIFY(r.out.contains(u"Songs updated in library:      0\n"));
+  QVERIFY(r.out.contains(u"Songs updated in library:            0\n"));
 }
 
 void TestCliSync::reportsWhatCouldNotBeDone_data() {
@@ -257,7 +257,7 @@ void TestCliSync::reportsWhatCouldNotBeDone() {
   }
   if (fault == u"missing song") {
     QCOMPARE(filesBelow(home.mediaFolder()), QStringList({kSongs[0], kSongs[2]}));
-    QVERIFY(r.out.contains(u"Songs imported in library:     2\n"));
+    QVERIFY(r.out.contains(u"Songs imported in library:           2\n"));
   }
 }
 
@@ -353,7 +353,7 @@ void TestCliSync::anAutoUpdatingiPodIsSynchronisedWithoutAQuestion() {
   const Run r = runSync(home, {"--ipod", home.dir.filePath(named)});
   QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
   QVERIFY2(!r.err.contains(u"eject") && !r.err.contains(u"question"), qPrintable(r.err));
-  QVERIFY(r.out.contains(u"Songs imported in library:     2\n"));
+  QVERIFY(r.out.contains(u"Songs imported in library:           2\n"));
   QFile log(home.path() + QStringLiteral("/.config/Songlift4/songlift4.log"));
   QVERIFY(log.open(QIODevice::ReadOnly));
   const QByteArray bytes = log.readAll().mid(2);
@@ -388,7 +388,7 @@ void TestCliSync::aVolumeMountedReadOnlyIsSynchronised() {
 
   const Run r = runSync(home, {"--ipod", home.iPodRoot});
   QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
-  QVERIFY(r.out.contains(u"Songs imported in library:     2\n"));
+  QVERIFY(r.out.contains(u"Songs imported in library:           2\n"));
   QVERIFY2(!r.err.contains(u"eject"), qPrintable(r.err));
   QCOMPARE(filesBelow(home.mediaFolder()), kSongs.mid(0, 2));
 }
@@ -428,7 +428,7 @@ void TestCliSync::aRunKilledDuringTheImportIsFinishedByTheNext() {
   const Run r = runSync(home, {"--ipod", home.iPodRoot});
   QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
   QVERIFY(r.out.contains(u" Found 0 songs which must be syncronized.\n"));
-  QVERIFY(r.out.contains(u"Playlists created:                    1\n"));
+  QVERIFY(r.out.contains(u"Playlists created:                   1\n"));
   QVERIFY(r.out.contains(u"Playlists updated:                   1\n"));
   QCOMPARE(filesBelow(home.mediaFolder()), kSongs);
   LocalLibrary library(home.musicFolder());

@@ -131,10 +131,10 @@ class TestSyncButtons : public QObject {
     QVERIFY(narration.contains(QStringLiteral(" Found 0 tracks in your music library.")));
     QVERIFY(
         narration.contains(QStringLiteral(" Copying the missing songs to the music folder of the Songlift library.")));
-    QVERIFY(narration.contains(QStringLiteral("Songs imported in library:     2")));
+    QVERIFY(narration.contains(QStringLiteral("Songs imported in library:           2")));
     // The results end with the library's folder, where players are pointed.
     QCOMPARE(narration.at(narration.size() - 2),
-             QStringLiteral("Songlift library:  ") +
+             QStringLiteral("Songlift library:                    ") +
                  QDir::toNativeSeparators(musicFolder() + QStringLiteral("/Songlift Library")));
     QVERIFY2(!all.contains(u"iTunes"), qPrintable(all));
     QVERIFY(app_->log.lines().contains(QStringLiteral(
