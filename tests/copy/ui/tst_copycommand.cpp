@@ -25,6 +25,31 @@
 #include "support/testinstallation.h"
 
 namespace {
+// A home folder of the test's own for as long as it lives, where the window finds its music folder
+// and its library; the previous home and configuration folder come back afterwards.
+class TemporaryHome {
+ public:
+  TemporaryHome() : home_(qgetenv("HOME")), configHome_(qgetenv("XDG_CONFIG_HOME")) {
+    qputenv("HOME", QFile::encodeName(dir_.path()));
+    qunsetenv("XDG_CONFIG_HOME");
+  }
+  ~TemporaryHome() {
+    qputenv("HOME", home_);
+    if (configHome_.isNull())
+      qunsetenv("XDG_CONFIG_HOME");
+    else
+      qputenv("XDG_CONFIG_HOME", configHome_);
+  }
+  TemporaryHome(const TemporaryHome&) = delete;
+  TemporaryHome& operator=(const TemporaryHome&) = delete;
+  QString path() const { return dir_.path(); }
+
+ private:
+  const QByteArray home_;
+  const QByteArray configHome_;
+  QTemporaryDir dir_;
+};
+
 // Runs action once a modal dialog is up; a failed check inside must not leave the dialog waiting.
 void whenDialogShown(std::function<void(QDialog*)> action) {
   auto* poll = new QTimer;
@@ -202,18 +227,7 @@ class TestCopyCommand : public QObject {
   // On a fresh home the local library does not exist yet: the dialog offers the music folder it will
   // have, chosen, with Copy enabled, and the first copy into it creates the library.
   void firstCopyOffersTheLibrarysMusicFolder() {
-    const QByteArray home = qgetenv("HOME");
-    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
-    const auto restore = qScopeGuard([&] {
-      qputenv("HOME", home);
-      if (configHome.isNull())
-        qunsetenv("XDG_CONFIG_HOME");
-      else
-        qputenv("XDG_CONFIG_HOME", configHome);
-    });
-    QTemporaryDir homeDir;
-    qputenv("HOME", QFile::encodeName(homeDir.path()));
-    qunsetenv("XDG_CONFIG_HOME");
+    const TemporaryHome homeDir;
     AppInfo info = install_->info();
     info.libraryBackend = LibraryBackend::LocalLibrary;
     app_ = std::make_unique<AppContext>(info, *prompter_);
@@ -248,18 +262,7 @@ class TestCopyCommand : public QObject {
   // the button reads "Copy" again.
   void clickDuringTheImportCancelsIt() {
     // The window's library lives in the user's music folder: a home of this test's own.
-    const QByteArray home = qgetenv("HOME");
-    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
-    const auto restore = qScopeGuard([&] {
-      qputenv("HOME", home);
-      if (configHome.isNull())
-        qunsetenv("XDG_CONFIG_HOME");
-      else
-        qputenv("XDG_CONFIG_HOME", configHome);
-    });
-    QTemporaryDir homeDir;
-    qputenv("HOME", QFile::encodeName(homeDir.path()));
-    qunsetenv("XDG_CONFIG_HOME");
+    const TemporaryHome homeDir;
 
     loadiPod(3, 1000, QStringLiteral("Mix"));
     QFile prefs(volumes_->volumes().first().mountRoot + QStringLiteral("/iPod_Control/iTunes/iTunesPrefs"));
