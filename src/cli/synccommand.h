@@ -33,9 +33,11 @@ std::optional<SyncOptions> parseSyncArguments(const QStringList& arguments, QStr
 LibraryPauses libraryPausesFromEnvironment();
 
 // Runs the synchronisation against the library that opener opens, held for the run by locker,
-// copying into the folder that musicFolder names. Returns 0 when every song the library lacked was copied and imported,
+// copying into the folder that musicFolder names; libraryFolder names the library's folder at the end
+// of the results. Returns 0 when every song the library lacked was copied and imported,
 // kSyncSongsFailed when a song failed, kSyncUnreachable when no iPod was found, its database could
 // not be loaded or the library could not be read.
 int runSyncCommand(AppContext& app, const SyncOptions& options, const VolumeLister& volumes, Prompter& prompter,
                    const LibraryOpener& opener, const LibraryLocker& locker,
-                   const std::function<QString()>& musicFolder, QTextStream& out);
+                   const std::function<QString()>& musicFolder, const std::function<QString()>& libraryFolder,
+                   QTextStream& out);

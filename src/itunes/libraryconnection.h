@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/librarybackend.h"
 #include "itunes/musiclibrary.h"
 
 class Catalogue;
@@ -58,8 +59,10 @@ enum class LibraryFailure {
 class LibraryConnection {
  public:
   // locker: the library's lock for one writer at a time; empty for a library that needs none.
+  // backend names the kind of library opener opens; it tells whether the library can update an iPod.
   LibraryConnection(LibraryOpener opener, const Catalogue& catalogue, Log& log, Prompter& prompter, RunView& view,
-                    LibraryPauses pauses = {}, LibraryLocker locker = {});
+                    LibraryPauses pauses = {}, LibraryLocker locker = {},
+                    LibraryBackend backend = LibraryBackend::iTunes);
   ~LibraryConnection();
 
   // Opens the library afresh; true when it answers and is recent enough. While it is busy the busy
@@ -81,6 +84,9 @@ class LibraryConnection {
   // (0 or less), lets them through once and returns at once.
   void Wait(int ms);
   const LibraryPauses& pauses() const { return pauses_; }
+  // Whether the library may update an iPod that is set to update automatically (and so wipe songs
+  // that are about to be imported): iTunes may, the local library never touches an iPod.
+  bool mayUpdateiPods() const { return backend_ == LibraryBackend::iTunes; }
 
  private:
   bool askRetry();
@@ -97,5 +103,6 @@ class LibraryConnection {
   Prompter& prompter_;
   RunView& view_;
   LibraryPauses pauses_;
+  LibraryBackend backend_;
   std::unique_ptr<MusicLibrary> library_;
 };

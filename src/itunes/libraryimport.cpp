@@ -158,7 +158,13 @@ bool LibraryImport::open(bool held) {
 
   // Another run changing the library: the user has been told, and nothing is imported twice.
   if (!held) return false;
-  if (!MakeiPodSafe(state_.iPodDrive, volumes_, catalogue_, log_, prompter_)) return false;
+  if (connection_.mayUpdateiPods()) {
+    if (!MakeiPodSafe(state_.iPodDrive, volumes_, catalogue_, log_, prompter_)) return false;
+  } else {
+    // Nothing will update the iPod: ejecting it would only stop a run without a user to do it.
+    log_.AppendLog(
+        catalogue_.text(ProbeAutoUpdate(state_.iPodDrive) ? Msg::AutoUpdateNoEjectNeeded : Msg::AutoUpdateDisabled));
+  }
 
   bool reached = connection_.Connect();
   // A library that cannot be used as it stands has been reported with its reason already.

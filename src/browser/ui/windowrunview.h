@@ -32,8 +32,9 @@ class WindowRunView : public QObject, public RunView {
   // this, a run's pumps would repaint the whole window once per level, one after the other.
   static void settleLayouts();
 
-  // Watches window for being closed.
-  void watchWindow(QWidget* window);
+  // The window is going and the program with it: from now on every run is told so by
+  // pumpMessages and stops at its next item without asking anything.
+  void requestQuit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
 
   void setStatusText(const QString& text) override;
@@ -41,13 +42,9 @@ class WindowRunView : public QObject, public RunView {
   void setProgressValue(qint64 value) override;
   bool pumpMessages() override;
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
   QProgressBar& progressBar_;
   std::function<void(const QString&)> showStatusText_;
-  QWidget* window_ = nullptr;
   QElapsedTimer sinceLastPump_;
   bool quitRequested_ = false;
 };
