@@ -264,12 +264,16 @@ class TestCopyCommand : public QObject {
     // The window's library lives in the user's music folder: a home of this test's own.
     const TemporaryHome homeDir;
 
-    loadiPod(3, 1000, QStringLiteral("Mix"));
+    // Enough songs that the import lets the window's messages through more than once, however fast
+    // the machine: the click comes in while it runs.
+    constexpr int kSongs = 40;
+    loadiPod(kSongs, 1000, QStringLiteral("Mix"));
     QFile prefs(volumes_->volumes().first().mountRoot + QStringLiteral("/iPod_Control/iTunes/iTunesPrefs"));
     QVERIFY(prefs.open(QIODevice::WriteOnly));
     prefs.write(QByteArray(16, '\0'));  // managed manually: no eject question
     prefs.close();
-    check({1, 2, 3});
+    for (TSingleSongInfo& song : app_->state.iPodSongs) song.ToCopy = true;
+    QCOMPARE(app_->state.iPodSongs.size(), kSongs);
     app_->state.iPodPlaylists[1].ToCopy = true;
     prompter_->queueAnswers({true, true});  // import; then really cancel it
     whenDialogShown(answerWithSavedFolder);
