@@ -1,7 +1,8 @@
 // From "Scan iPod" to a painted grid in the real window: the click on the scan button finds the one
 // iPod, loads its 50,000-song, 200-playlist library, builds the browse lists and fills the song
 // grid; the time ends with the grid's first paint after the load. The window runs offscreen on the
-// one user-interface thread, as the program does.
+// one user-interface thread, as the program does. By hand in a window of a real X server:
+//   QT_QPA_PLATFORM=xcb xvfb-run -a bench_scantogrid
 
 #include <benchmark/benchmark.h>
 
@@ -97,6 +98,10 @@ struct Window {
   bool written = false;
 };
 
+// The first scan of the process, which is what a user who starts the program and clicks sees: it
+// also pays for the memory the later scans find ready, so it is reported on its own.
+double firstScanSeconds = -1;
+
 void BM_ScanToGrid(benchmark::State& state) {
   const int songs = int(state.range(0));
   Window w(songs);
@@ -110,8 +115,10 @@ void BM_ScanToGrid(benchmark::State& state) {
       state.SkipWithError("the scan did not end with a painted grid of all songs");
       return;
     }
+    if (firstScanSeconds < 0) firstScanSeconds = seconds;
     state.SetIterationTime(seconds);
   }
+  state.counters["first_scan_ms"] = firstScanSeconds * 1000;
   state.counters["songs/s"] = benchmark::Counter(double(songs), benchmark::Counter::kIsIterationInvariantRate);
 }
 

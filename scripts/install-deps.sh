@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-dev clang-format
   qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-l10n-tools
   libtag1-dev libsqlite3-dev libzip-dev libsodium-dev zlib1g-dev libdeflate-dev libblkid-dev
-  libbenchmark-dev libgpod-dev hyperfine
+  libbenchmark-dev libgpod-dev hyperfine rsync
   xvfb xauth imagemagick e2fsprogs locales tzdata
   xdg-utils
   librsvg2-bin help2man desktop-file-utils appstream xdotool

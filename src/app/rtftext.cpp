@@ -118,7 +118,7 @@ class RtfReader {
  public:
   explicit RtfReader(const QByteArray& rtf) : in_(rtf) {}
 
-  QString read() {
+  QList<RtfRun> read() {
     while (pos_ < in_.size()) {
       const char c = in_.at(pos_++);
       switch (c) {
@@ -140,13 +140,15 @@ class RtfReader {
       }
     }
     flushBytes();
-    return text_;
+    return runs_;
   }
 
  private:
   struct GroupState {
     int unicodeFallbackLength = 1;
     bool skipped = false;
+    bool bold = false;
+    int halfPoints = 0;
   };
 
   void openGroup() {
@@ -225,6 +227,17 @@ class RtfReader {
       fallbackToSkip_ = state_.unicodeFallbackLength;
       return;
     }
+    if (word == "b" || word == "plain" || word == "fs") {
+      // Text gathered so far keeps the format it was written in.
+      flushBytes();
+      if (word == "b") state_.bold = !hasParameter || parameter != 0;
+      if (word == "fs") state_.halfPoints = hasParameter ? static_cast<int>(std::clamp<qint64>(parameter, 0, 4000)) : 0;
+      if (word == "plain") {
+        state_.bold = false;
+        state_.halfPoints = 0;
+      }
+      return;
+    }
     if (takeFallback()) return;
     if (const char16_t* text = characterWord(word)) put(QString::fromUtf16(text));
   }
@@ -286,14 +299,21 @@ class RtfReader {
   void put(const QString& text) {
     if (state_.skipped) return;
     flushBytes();
-    text_ += text;
+    append(text);
+  }
+
+  void append(const QString& text) {
+    if (text.isEmpty()) return;
+    if (runs_.isEmpty() || runs_.last().bold != state_.bold || runs_.last().halfPoints != state_.halfPoints)
+      runs_.append({QString(), state_.bold, state_.halfPoints});
+    runs_.last().text += text;
   }
 
   // Bytes are gathered until something else comes, so that characters of several bytes in a
   // double-byte code page reach the decoder whole.
   void flushBytes() {
     if (bytes_.isEmpty()) return;
-    text_ += decodeInCodePage(bytes_, codePage_);
+    append(decodeInCodePage(bytes_, codePage_));
     bytes_.clear();
   }
 
@@ -305,8 +325,14 @@ class RtfReader {
   int fallbackToSkip_ = 0;
   int codePage_ = kDefaultCodePage;
   QByteArray bytes_;
-  QString text_;
+  QList<RtfRun> runs_;
 };
 }  // namespace
 
-QString rtfToPlainText(const QByteArray& rtf) { return RtfReader(rtf).read(); }
+QList<RtfRun> rtfToRuns(const QByteArray& rtf) { return RtfReader(rtf).read(); }
+
+QString rtfToPlainText(const QByteArray& rtf) {
+  QString text;
+  for (const RtfRun& run : rtfToRuns(rtf)) text += run.text;
+  return text;
+}

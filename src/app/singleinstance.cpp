@@ -1,5 +1,7 @@
 #include "app/singleinstance.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 
@@ -12,15 +14,22 @@ const QByteArray kShowRequest("show\n");
 constexpr int kConnectTimeoutMs = 1000;
 constexpr int kWriteTimeoutMs = 1000;
 
-// The kernel drops an abstract socket name with its last holder, so a crashed instance leaves
-// nothing behind that could block or mislead the next start.
-#ifdef Q_OS_LINUX
-constexpr auto kServerOptions = QLocalServer::AbstractNamespaceOption;
-constexpr auto kSocketOptions = QLocalSocket::AbstractNamespaceOption;
-#else
-constexpr auto kServerOptions = QLocalServer::UserAccessOption;
-constexpr auto kSocketOptions = QLocalSocket::NoOptions;
+// The session's own runtime folder, where the socket lives on a desktop; empty without one.
+QString sessionRuntimeFolder() {
+#ifdef Q_OS_UNIX
+  const QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  if (!folder.isEmpty() && QFileInfo(folder).isAbsolute() && QFileInfo(folder).isDir()) return folder;
 #endif
+  return {};
+}
+
+// The display the window opens on, so that two sessions of one user (or two displays of one session)
+// each have their window: a start on another display must not raise a window nobody there sees.
+QString currentDisplay() {
+  QString display = qEnvironmentVariable("WAYLAND_DISPLAY");
+  if (display.isEmpty()) display = qEnvironmentVariable("DISPLAY");
+  return display;
+}
 
 QString currentUser() {
 #ifdef Q_OS_UNIX
@@ -33,6 +42,8 @@ QString currentUser() {
 
 QString singleInstanceKey(const QString& applicationTitle) {
   QString key = applicationTitle + QLatin1Char('-') + currentUser();
+  const QString display = currentDisplay();
+  if (!display.isEmpty()) key += QLatin1Char('-') + display;
   // Socket and pipe names are file names on some systems; keep to characters every system takes.
   for (QChar& c : key) {
     const bool plain =
@@ -43,7 +54,18 @@ QString singleInstanceKey(const QString& applicationTitle) {
   return key;
 }
 
-SingleInstance::SingleInstance(QString key, QObject* parent) : QObject(parent), key_(std::move(key)) {}
+SingleInstance::SingleInstance(QString key, QObject* parent) : QObject(parent), key_(std::move(key)) {
+  const QString folder = sessionRuntimeFolder();
+  if (!folder.isEmpty()) {
+    serverName_ = QDir(folder).filePath(key_);
+  } else {
+    serverName_ = key_;
+#ifdef Q_OS_LINUX
+    // Without a runtime folder: an abstract name, which the kernel drops with its last holder.
+    abstract_ = true;
+#endif
+  }
+}
 
 SingleInstance::~SingleInstance() {
   if (server_) server_->close();
@@ -55,18 +77,18 @@ bool SingleInstance::anotherInstanceRunning() {
   if (listen()) return false;
   // Another start may have taken the name between our two attempts: it is the earlier instance.
   if (askRunningInstanceToShow()) return true;
-#ifndef Q_OS_LINUX
-  // A socket file left behind by an instance that crashed: nobody answers on it, so reclaim it.
-  QLocalServer::removeServer(key_);
-  listen();
-#endif
+  if (!abstract_) {
+    // A socket file left behind by an instance that crashed: nobody answers on it, so reclaim it.
+    QLocalServer::removeServer(serverName_);
+    listen();
+  }
   return false;
 }
 
 bool SingleInstance::askRunningInstanceToShow() {
   QLocalSocket socket;
-  socket.setSocketOptions(kSocketOptions);
-  socket.connectToServer(key_);
+  if (abstract_) socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+  socket.connectToServer(serverName_);
   if (!socket.waitForConnected(kConnectTimeoutMs)) return false;
   socket.write(kShowRequest);
   socket.waitForBytesWritten(kWriteTimeoutMs);
@@ -76,8 +98,8 @@ bool SingleInstance::askRunningInstanceToShow() {
 
 bool SingleInstance::listen() {
   auto* server = new QLocalServer(this);
-  server->setSocketOptions(kServerOptions);
-  if (!server->listen(key_)) {
+  server->setSocketOptions(abstract_ ? QLocalServer::AbstractNamespaceOption : QLocalServer::UserAccessOption);
+  if (!server->listen(serverName_)) {
     delete server;
     return false;
   }

@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
   }
   const AppInfo info = AppInfo::forThisRun(QDateTime::currentDateTime());
   Catalogue catalogue;
-  catalogue.load(QString::fromLatin1(AppContext::kLanguage), info.versionText);
+  catalogue.load(QString::fromLatin1(AppContext::kLanguage), info.versionText, info.libraryBackend);
   if (args.size() == 1 && isVersionOption(args.at(0))) {
     out << catalogue.text(Msg::ProgramNameAndVersion) << '\n';
     return 0;
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     const QString myMusic = GetMyMusicFolder();
     const int exitCode = runSyncCommand(
         context, *options, volumes, prompter, localLibraryOpener(myMusic), localLibraryLocker(myMusic),
-        [myMusic] { return FindiTunesMusicFolder(myMusic); }, out);
+        [myMusic] { return FindiTunesMusicFolder(myMusic); }, [myMusic] { return localLibraryFolder(myMusic); }, out);
     if (exitCode == kSyncSongsFailed)
       err << "Some songs were not copied or imported; the log names them: " << context.info.logFile << '\n';
     if (context.log.LogNotSaved()) context.log.SaveLogReporting(prompter);

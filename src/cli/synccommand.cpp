@@ -13,6 +13,7 @@
 #include "ipod/itunesdbloader.h"
 #include "itunes/libraryimport.h"
 #include "itunes/librarysnapshot.h"
+#include "platform/volumelister.h"
 #include "sync/autosync.h"
 
 namespace {
@@ -61,17 +62,21 @@ LibraryPauses libraryPausesFromEnvironment() {
 
 int runSyncCommand(AppContext& app, const SyncOptions& options, const VolumeLister& volumes, Prompter& prompter,
                    const LibraryOpener& opener, const LibraryLocker& locker,
-                   const std::function<QString()>& musicFolder, QTextStream& out) {
+                   const std::function<QString()>& musicFolder, const std::function<QString()>& libraryFolder,
+                   QTextStream& out) {
   SongliftState& state = app.state;
   RunView view;
 
-  // The narration is the command's output.
-  QObject::connect(&app.log, &Log::syncMessageAdded, [&out](const QString& text) {
+  // The narration is the command's output; a progress line the page replaces in place is printed
+  // each time, as the page showed it.
+  const auto print = [&out](const QString& text) {
     QString line = text;
     line.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     out << line << '\n';
     out.flush();
-  });
+  };
+  QObject::connect(&app.log, &Log::syncMessageAdded, print);
+  QObject::connect(&app.log, &Log::syncMessageReplaced, print);
 
   SongGridModel grid(state.iPodSongs, app.catalogue);
   StatusTotals totals(grid, app.catalogue, view);
@@ -79,8 +84,10 @@ int runSyncCommand(AppContext& app, const SyncOptions& options, const VolumeList
   NamingScheme naming(app.catalogue, app.log, app.settings.values(), state.iPodSongs, kFlavour, &grid);
   CopyRunHooks copyHooks;
   copyHooks.findiTunesMusicFolder = musicFolder;
+  copyHooks.libraryFolder = libraryFolder;
   CopyRun copy(state, app.catalogue, app.log, prompter, view, grid, totals, display, naming, copyHooks);
-  LibraryConnection connection(opener, app.catalogue, app.log, prompter, view, libraryPausesFromEnvironment(), locker);
+  LibraryConnection connection(opener, app.catalogue, app.log, prompter, view, libraryPausesFromEnvironment(), locker,
+                               app.info.libraryBackend);
   LibrarySnapshot snapshot(state, app.catalogue, app.log, prompter, view, connection, grid);
   LibraryImport import(state, app.catalogue, app.log, prompter, view, connection, app.settings.values(), volumes,
                        app.info.playlistNameStem);
@@ -103,7 +110,8 @@ int runSyncCommand(AppContext& app, const SyncOptions& options, const VolumeList
                  .snapshot = snapshot,
                  .copy = copy,
                  .import = import,
-                 .firstiPod = firstiPod});
+                 .firstiPod = firstiPod,
+                 .volumeLabel = [&volumes](const QString& root) { return volumes.volumeLabel(root); }});
 
   switch (sync.RunAutoSync()) {
     case AutoSyncOutcome::Finished:

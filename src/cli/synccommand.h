@@ -27,14 +27,17 @@ std::optional<SyncOptions> parseSyncArguments(const QStringList& arguments, QStr
 
 // The library's pauses, from the environment variable SONGLIFT_LIBRARY_PAUSES when it holds four or
 // five whole numbers of milliseconds ("afterConnect,addPoll,beforePlaylist,syncStep[,runLockWait]");
-// otherwise those of a library that answers at once. Lets tests and scripts skip the narration's
-// pauses too, and shorten the wait for another run that holds the library.
+// otherwise those of a library that answers at once, which are none. Lets tests and scripts run at
+// the pace of a library that needs its pauses, and shorten the wait for another run that holds
+// the library.
 LibraryPauses libraryPausesFromEnvironment();
 
 // Runs the synchronisation against the library that opener opens, held for the run by locker,
-// copying into the folder that musicFolder names. Returns 0 when every song the library lacked was copied and imported,
+// copying into the folder that musicFolder names; libraryFolder names the library's folder at the end
+// of the results. Returns 0 when every song the library lacked was copied and imported,
 // kSyncSongsFailed when a song failed, kSyncUnreachable when no iPod was found, its database could
 // not be loaded or the library could not be read.
 int runSyncCommand(AppContext& app, const SyncOptions& options, const VolumeLister& volumes, Prompter& prompter,
                    const LibraryOpener& opener, const LibraryLocker& locker,
-                   const std::function<QString()>& musicFolder, QTextStream& out);
+                   const std::function<QString()>& musicFolder, const std::function<QString()>& libraryFolder,
+                   QTextStream& out);

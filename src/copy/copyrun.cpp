@@ -1,6 +1,7 @@
 #include "copy/copyrun.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -128,7 +129,8 @@ void CopyRun::RunCopy() {
   CountCopiedSongs();
   WriteCopyResults();
   if (!automatic) {
-    // Once the application is closing (or the command line was interrupted) no question is asked.
+    // Once the application is closing (the window is gone, or the command line was interrupted) no
+    // question is asked: nobody is there to answer whether to import.
     if (!quitRequested_) askImport();
     grid_.FillSongGrid(false);
     if (hooks_.setCopyButtonCaption) hooks_.setCopyButtonCaption(catalogue_.text(Msg::ButtonCopy));
@@ -216,8 +218,8 @@ bool CopyRun::copyRow(int row, int rowCount) {
     if (hooks_.progress) hooks_.progress({row, rowCount, totalBytes_ - remainingBytes_, totalBytes_, song.Title});
     remainingBytes_ -= song.Size;
     if (state_.AutoSyncActive)
-      log_.AddSyncMessage(catalogue_.text(Msg::SyncCopyingFile) + QString::number(row + 1) +
-                          catalogue_.text(Msg::SyncCopyingFileFrom) + QString::number(rowCount));
+      log_.ShowSyncProgress(catalogue_.text(Msg::SyncCopyingFile) + QString::number(row + 1) +
+                            catalogue_.text(Msg::SyncCopyingFileFrom) + QString::number(rowCount));
     view_.setProgressValue(row + 1);
   });
   view_.pumpMessages();
@@ -437,8 +439,9 @@ SafeCopyResult CopyRun::copyData(const QString& source, const QString& target,
 }
 
 bool CopyRun::askCancel() {
+  // A short caption: the question itself, as a title, is cut in a narrow window.
   const QString question = catalogue_.text(Msg::CopyReallyCancel);
-  if (prompter_.askYesNo(question, question, MessageIcon::Question)) {
+  if (prompter_.askYesNo(question, catalogue_.text(Msg::ProgramName), MessageIcon::Question)) {
     view_.pumpMessages();
     log_.AppendLog(catalogue_.text(Msg::CopyCancelledByUser));
     return true;
@@ -466,7 +469,7 @@ void CopyRun::showFreeSpace() {
   // The volume's root stays the same for the whole run; only the free bytes are asked each time.
   if (targetDrive_.isEmpty()) {
     const std::optional<DriveSpace> space = driveSpaceOf(targetFolder_);
-    targetDrive_ = space ? space->root : targetFolder_;
+    targetDrive_ = space ? catalogue_.driveText(space->root, space->label) : targetFolder_;
   }
   const qint64 free = freeBytesOf(targetFolder_).value_or(0);
   const QString& drive = targetDrive_;
@@ -503,6 +506,11 @@ void CopyRun::WriteImportResults() {
   appendResult(catalogue_.format(Msg::ImportResultsPlaylistsUpdated, {QString::number(state_.PlaylistsUpdatedCount)}));
   if (!state_.LibraryNotSavedReason.isEmpty())
     appendResult(catalogue_.format(Msg::ImportResultsLibraryNotSaved, {state_.LibraryNotSavedReason}));
+  if (!catalogue_.text(Msg::ImportResultsLibraryFolder).isEmpty() && hooks_.libraryFolder) {
+    const QString folder = hooks_.libraryFolder();
+    if (!folder.isEmpty())
+      appendResult(catalogue_.format(Msg::ImportResultsLibraryFolder, {QDir::toNativeSeparators(folder)}));
+  }
   appendResult(catalogue_.text(Msg::LogResultsSeparator));
 }
 

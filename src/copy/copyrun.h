@@ -58,6 +58,9 @@ struct CopyRunHooks {
   std::function<void(const CopyProgress&)> progress;
   // Each line of the results blocks, before it goes to the log.
   std::function<void(const QString&)> resultLine;
+  // The music library's folder, named at the end of the import's results block where the catalogue
+  // has a line for it (the local library's: players are pointed at it there).
+  std::function<QString()> libraryFolder;
 };
 
 class CopyRun {

@@ -12,6 +12,6 @@ AppContext::AppContext(AppInfo appInfo, Prompter& prompter, OldLogLines oldLogLi
   if (oldLogLines == OldLogLines::Load && QFileInfo::exists(info.logFile)) log.loadFromFile();
   state.ExampleSong = {makeExampleSong()};
   // The texts come before the settings, so that a damaged settings file is reported in words.
-  catalogue.load(QString::fromLatin1(kLanguage), info.versionText);
+  catalogue.load(QString::fromLatin1(kLanguage), info.versionText, info.libraryBackend);
   settings.LoadSettings();
 }

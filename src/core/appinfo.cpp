@@ -65,6 +65,9 @@ AppInfo AppInfo::make(const QString& executablePath, const QString& userConfigFo
 }
 
 AppInfo AppInfo::forThisRun(const QDateTime& startTime) {
-  return make(QCoreApplication::applicationFilePath(),
-              QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation), buildVersionText(), startTime);
+  AppInfo info =
+      make(QCoreApplication::applicationFilePath(),
+           QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation), buildVersionText(), startTime);
+  info.libraryBackend = kBuildLibraryBackend;
+  return info;
 }

@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include "core/librarybackend.h"
+
 struct AppInfo {
   QString programName;       // "Songlift": the window title's first word and the instance key
   QString programFolder;     // folder of the executable, with a trailing "/"
@@ -19,6 +21,9 @@ struct AppInfo {
   QString helpFile;          // shipped folder + the executable's name with its extension changed to ".html"
   QString playlistNameStem;  // "Songlift_" + start time as MM_dd_yyyy_hh_mm_ss
   QString iPodFolderSuffix;  // appended to an iPod's mount root to reach its iTunes folder
+  // The library the copies go to; its texts and steps follow it. make() leaves iTunes, whose texts
+  // and steps are the documented ones; forThisRun() takes the build's library.
+  LibraryBackend libraryBackend = LibraryBackend::iTunes;
 
   // The values for an executable at executablePath, a user configuration folder (may be empty when
   // the system cannot name one: the paths then start with an empty folder part), the build's

@@ -57,6 +57,9 @@ SL_TEXT(TabCustomTargetFolder, "Custom target folder")
 // Accelerator captions the catalogue carries for commands the window does not offer at present
 SL_TEXT(MenuHideBrowse, "Hide &Browse")
 SL_TEXT(MenuExit, "E&xit")
+// Closing the window while a run is under way (caption ProgramName)
+SL_TEXT(QuitWhileCopying, "A copy is running. Do you want to stop it and quit Songlift?")
+SL_TEXT(QuitWhileSynchronizing, "A synchronization is running. Do you want to stop it and quit Songlift?")
 
 // Welcome page. The main text is WelcomeIntro, an empty line, WelcomeHowTo; the hint text is
 // WelcomeHintAutoUpdate directly followed by WelcomeHintHowToDisable, an empty line, WelcomeHintDetails.
@@ -89,6 +92,9 @@ SL_TEXT(ButtonFeedback, "Feedback")
 SL_TEXT(PageReadme, "Readme")
 SL_TEXT(PageLicense, "License")
 SL_TEXT(PageAbout, "About")
+// Feedback and the About page's links where no e-mail program or web browser is set up
+SL_TEXT(NoProgramToOpen,
+        "No program is set up to open this address:\n\n%s\n\nPlease use it in your e-mail program or web browser.")
 SL_TEXT(ShippedFileMissing, "The file\n\n%s\n\ncould not be found, please reinstall Songlift.")
 
 // Settings file and the "iTunes Import" and "Custom target folder" settings pages. The custom target
@@ -195,6 +201,8 @@ SL_TEXT(iPodIsAFolder, "The iPod at %s is a folder, not a connected device: ther
 SL_TEXT(iPodEjected, "iPod successfully ejected.")
 SL_TEXT(iPodMountedReadOnly, "iPod on drive %s is mounted read-only, no player can update it: not necessary to eject it.")
 SL_TEXT(AutoUpdateDisabled, "iPod has \"Auto-update\" disabled, not necessary to eject it.")
+SL_TEXT(AutoUpdateNoEjectNeeded,
+        "iPod has \"Auto-update\" enabled, but the music library never updates an iPod: not necessary to eject it.")
 
 // Install on iPod. The success message is InstallDone, an empty line, InstallStartFrom, a line break
 // and InstallExePath; a failed copy is InstallCouldNotCopyFile, an empty line and the file's name.
@@ -444,6 +452,8 @@ SL_TEXT(ImportResultsSongsUpdated, "Songs updated in iTunes:       %d")
 SL_TEXT(ImportResultsPlaylistsCreated, "Playlists created:                    %d")
 SL_TEXT(ImportResultsPlaylistsUpdated, "Playlists updated:                   %d")
 SL_TEXT(ImportResultsLibraryNotSaved, "Library file for other players NOT written: %s")
+// The library's folder, as the block's last line; iTunes' block has no such line (an empty text).
+SL_TEXT(ImportResultsLibraryFolder, "")
 
 // iTunes connection and import (the main playlist's name is MainPlaylistStem and the start time)
 SL_TEXT(iTunesTooOld, "Your version of iTunes is to old, you need version 5.0 or higher.")
@@ -489,6 +499,12 @@ SL_TEXT(SyncSongsToSyncFound, " songs which must be syncronized.")
 SL_TEXT(SyncCopyingMissingSongs, " Copying the missing songs to your iTunes music folder.")
 SL_TEXT(SyncImportingOnScreen, " Importing songs and checking playlists...")
 SL_TEXT(SyncImportingInLog, "Importing songs and checking playlists...")
+// The narration's last line when a run did not do the whole job
+SL_TEXT(SyncStopped, " Synchronization stopped.")
+SL_TEXT(SyncCancelledByUser, " Synchronization cancelled by User, not every song was copied and imported.")
+// What "Check missing songs" found, in a box
+SL_TEXT(CheckMissingFound, "%d songs are missing in iTunes, they are checked for copying now.")
+SL_TEXT(CheckMissingNone, "No songs are missing in iTunes.")
 SL_TEXT(SyncSongsUpdated, " Updated the play counts, ratings and last-played dates of %d songs in iTunes.")
 
 // Error report
@@ -500,6 +516,8 @@ SL_TEXT(ReportWillBeCreated,
 SL_TEXT(ReportFailed, "An error occurred while creating the error report. Action will be cancelled.")
 SL_TEXT(ReportMailCreated, "E-Mail successfully created.")
 SL_TEXT(ReportMailNotCreated, "E-Mail could not be created.")
+// After ReportMailNotCreated: where the archive is, and the address it goes to
+SL_TEXT(ReportSavedAs, "The error report was saved as %s. Please attach it to an e-mail to %s.")
 SL_TEXT(ReportScanningForiPods, "Scanning for connected iPods.")
 SL_TEXT(ReportiPodFoundAsDrive, "iPod found as drive %s:")
 SL_TEXT(LogStartCreatingReport, "%s Start creating error report.")

@@ -207,11 +207,23 @@ void Log::clearLogfile() {
 
 void Log::AddSyncMessage(const QString& text) {
   syncMessages_ += splitLines(text);
+  lastSyncMessageIsProgress_ = false;
   emit syncMessageAdded(text);
+}
+
+void Log::ShowSyncProgress(const QString& line) {
+  if (!lastSyncMessageIsProgress_ || syncMessages_.isEmpty()) {
+    AddSyncMessage(line);
+    lastSyncMessageIsProgress_ = true;
+    return;
+  }
+  syncMessages_.last() = line;
+  emit syncMessageReplaced(line);
 }
 
 void Log::clearSyncMessages() {
   syncMessages_.clear();
+  lastSyncMessageIsProgress_ = false;
   emit syncMessagesCleared();
 }
 

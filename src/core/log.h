@@ -48,6 +48,9 @@ class Log : public QObject {
 
   const QStringList& syncMessages() const { return syncMessages_; }
   void AddSyncMessage(const QString& text);
+  // A run's progress as one line of the synchronisation messages: the first call adds it, each
+  // following call replaces it in place, until another message is added after it.
+  void ShowSyncProgress(const QString& line);
   void clearSyncMessages();
 
   // The lines of a text, split at CR LF, LF or CR; an empty text is one empty line.
@@ -65,6 +68,8 @@ class Log : public QObject {
   // loadFromFile replaced all lines with those of the file.
   void loaded();
   void syncMessageAdded(const QString& text);
+  // The last synchronisation message, a progress line, now reads line.
+  void syncMessageReplaced(const QString& line);
   void syncMessagesCleared();
 
  private:
@@ -81,4 +86,5 @@ class Log : public QObject {
   qint64 lastKnownSize_ = -1;
   bool logNotSaved_ = false;
   QStringList syncMessages_;
+  bool lastSyncMessageIsProgress_ = false;
 };

@@ -103,8 +103,10 @@ QString locationToiPodFile(const QString& iPodRoot, const QString& location) {
   if (!absolute && !root.endsWith(u'/')) path += QLatin1Char('/');
   const qsizetype relativeStart = path.size();
   path += location;
+  // Through one pointer: QString's operator[] checks for sharing at every character.
+  char16_t* units = reinterpret_cast<char16_t*>(path.data());
   for (qsizetype i = relativeStart; i < path.size(); ++i)
-    if (path[i] == u':' || path[i] == u'\\') path[i] = u'/';
+    if (units[i] == u':' || units[i] == u'\\') units[i] = u'/';
   if (hasParentStep(QStringView(path).sliced(relativeStart))) return QString();
   return path;
 }

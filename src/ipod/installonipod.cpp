@@ -82,8 +82,8 @@ bool iPodInstaller::Install() {
   }
   const std::optional<qint64> freeBytes = freeSpace_(state_.iPodDrive);
   if (!freeBytes || *freeBytes < neededBytes) {
-    prompter_.showMessage(c.format(Msg::InstallNotEnoughSpace, {state_.iPodDrive}), c.text(Msg::CaptionError),
-                          MessageIcon::Error);
+    prompter_.showMessage(c.format(Msg::InstallNotEnoughSpace, {c.driveText(state_.iPodDrive, {})}),
+                          c.text(Msg::CaptionError), MessageIcon::Error);
     return false;
   }
 
@@ -110,9 +110,10 @@ bool iPodInstaller::Install() {
   view_.showInstalling(false);
 
   if (allCopied) {
-    prompter_.showMessage(c.text(Msg::InstallDone) + kLineBreak + kLineBreak + c.text(Msg::InstallStartFrom) +
-                              kLineBreak + c.format(Msg::InstallExePath, {QDir::toNativeSeparators(target)}),
-                          c.text(Msg::CaptionSuccessfullyCopied), MessageIcon::Information);
+    prompter_.showMessage(
+        c.text(Msg::InstallDone) + kLineBreak + kLineBreak + c.text(Msg::InstallStartFrom) + kLineBreak +
+            c.format(Msg::InstallExePath, {QDir::toNativeSeparators(target), QFileInfo(executablePath_).fileName()}),
+        c.text(Msg::CaptionSuccessfullyCopied), MessageIcon::Information);
   } else {
     prompter_.showMessage(c.text(Msg::InstallFailed), c.text(Msg::CaptionError), MessageIcon::Information);
   }

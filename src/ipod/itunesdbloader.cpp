@@ -111,7 +111,8 @@ LoadResult iPodLibraryLoader::loadDatabaseFile(const QString& databasePath, cons
   const FieldRenderer renderer;
   if (!state_.AutoSyncActive) {
     log_.AppendLog(QString());
-    log_.AppendLog(catalogue_.format(Msg::LogStartedScanning, {dateTimeText(QDateTime::currentDateTime()), iPodRoot}));
+    log_.AppendLog(catalogue_.format(Msg::LogStartedScanning,
+                                     {dateTimeText(QDateTime::currentDateTime()), catalogue_.driveText(iPodRoot, {})}));
   }
   view_.setStatusText(catalogue_.text(Msg::StatusCollectingData));
   view_.clearLists();

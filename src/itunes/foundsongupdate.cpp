@@ -6,20 +6,28 @@
 
 FoundSongUpdate FoundSongUpdateFor(const TSingleSongInfo& song, const LibraryTrack& track,
                                    const SettingsValues& settings) {
+  LastPlayedReader lastPlayed;
+  return FoundSongUpdateFor(song, track, settings, lastPlayed);
+}
+
+FoundSongUpdate FoundSongUpdateFor(const TSingleSongInfo& song, const LibraryTrack& track,
+                                   const SettingsValues& settings, LastPlayedReader& lastPlayed) {
   FoundSongUpdate update;
   if (settings.ImportPlayCount && song.PlayCount > track.playedCount) update.playCount = song.PlayCount;
   if (settings.ImportRating && song.Rating != 0 && song.Rating != track.rating) update.rating = song.Rating;
   if (settings.ImportLastPlayed && !song.LastPlayed.isEmpty()) {
-    // A text that names no moment has nothing to offer; the library keeps its date.
-    const QDateTime played = lastPlayedMoment(song.LastPlayed);
-    if (played.isValid() && (!track.playedDate.isValid() || played > track.playedDate)) update.playedDate = played;
+    // A text that names no moment has nothing to offer; the library keeps its date. The moment is
+    // compared as a number, and made a local time only when the library takes it.
+    const std::optional<qint64> played = lastPlayed.msecsSinceEpoch(song.LastPlayed);
+    if (played && (!track.playedDate.isValid() || *played > track.playedDate.toMSecsSinceEpoch()))
+      update.playedDate = QDateTime::fromMSecsSinceEpoch(*played, Qt::LocalTime);
   }
   return update;
 }
 
 bool UpdateFoundSong(MusicLibrary& library, const TSingleSongInfo& song, LibraryTrack& track,
-                     const SettingsValues& settings) {
-  const FoundSongUpdate update = FoundSongUpdateFor(song, track, settings);
+                     const SettingsValues& settings, LastPlayedReader& lastPlayed) {
+  const FoundSongUpdate update = FoundSongUpdateFor(song, track, settings, lastPlayed);
   if (update.playCount) {
     library.setPlayedCount(track.id, *update.playCount);
     track.playedCount = *update.playCount;

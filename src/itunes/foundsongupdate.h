@@ -14,6 +14,7 @@
 
 #include "itunes/musiclibrary.h"
 
+class LastPlayedReader;
 struct SettingsValues;
 struct TSingleSongInfo;
 
@@ -27,12 +28,15 @@ struct FoundSongUpdate {
 
 FoundSongUpdate FoundSongUpdateFor(const TSingleSongInfo& song, const LibraryTrack& track,
                                    const SettingsValues& settings);
+// The same, reading the last-played text with the run's reader.
+FoundSongUpdate FoundSongUpdateFor(const TSingleSongInfo& song, const LibraryTrack& track,
+                                   const SettingsValues& settings, LastPlayedReader& lastPlayed);
 
 // Computes the update and gives it to the library, and track takes the new values too (another song
 // of the same title and size then compares with what the library now holds); true when the track
 // changed. Throws LibraryError.
 bool UpdateFoundSong(MusicLibrary& library, const TSingleSongInfo& song, LibraryTrack& track,
-                     const SettingsValues& settings);
+                     const SettingsValues& settings, LastPlayedReader& lastPlayed);
 
 // The library's file tracks by title and size, the first in library order standing for each pair,
 // holding what an update compares (id, play count, rating, last played).

@@ -1,16 +1,12 @@
 #include "itunes/lastplayedmoment.h"
 
 #include <cmath>
-#include <optional>
-
-#include "browser/datetextparser.h"
 
 namespace {
 constexpr qint64 kMsecsPerDay = 86400000;
 
 // The date and time the text names, as milliseconds since 1970 of a clock without zone.
-std::optional<qint64> wallClockOf(const QString& text, const QLocale& locale) {
-  DateTextParser parser(locale);
+std::optional<qint64> wallClockOf(const QString& text, DateTextParser& parser) {
   // The parser counts milliseconds from the start of Julian day 0.
   const std::optional<double> key = parser.parse(text);
   if (!key) return std::nullopt;
@@ -43,14 +39,25 @@ qint64 wallClockMoment(QDate date, QTime time, const QTimeZone& zone) {
   return momentOf(QDateTime(date, time, Qt::UTC).toMSecsSinceEpoch(), zone);
 }
 
-QDateTime lastPlayedMoment(const QString& text, const QLocale& locale) {
-  const std::optional<qint64> wallClock = wallClockOf(text, locale);
-  if (!wallClock) return {};
-  return QDateTime::fromMSecsSinceEpoch(momentOf(*wallClock, QTimeZone::systemTimeZone()), Qt::LocalTime);
-}
+QDateTime lastPlayedMoment(const QString& text, const QLocale& locale) { return LastPlayedReader(locale).moment(text); }
 
 QDateTime lastPlayedMoment(const QString& text, const QLocale& locale, const QTimeZone& zone) {
-  const std::optional<qint64> wallClock = wallClockOf(text, locale);
+  DateTextParser parser(locale);
+  const std::optional<qint64> wallClock = wallClockOf(text, parser);
   if (!wallClock) return {};
   return QDateTime::fromMSecsSinceEpoch(momentOf(*wallClock, zone), zone);
+}
+
+LastPlayedReader::LastPlayedReader(const QLocale& locale) : parser_(locale), zone_(QTimeZone::systemTimeZone()) {}
+
+std::optional<qint64> LastPlayedReader::msecsSinceEpoch(const QString& text) {
+  const std::optional<qint64> wallClock = wallClockOf(text, parser_);
+  if (!wallClock) return std::nullopt;
+  return momentOf(*wallClock, zone_);
+}
+
+QDateTime LastPlayedReader::moment(const QString& text) {
+  const std::optional<qint64> msecs = msecsSinceEpoch(text);
+  if (!msecs) return {};
+  return QDateTime::fromMSecsSinceEpoch(*msecs, Qt::LocalTime);
 }

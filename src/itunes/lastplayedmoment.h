@@ -12,11 +12,30 @@
 #include <QLocale>
 #include <QString>
 #include <QTimeZone>
+#include <optional>
+
+#include "browser/datetextparser.h"
 
 // The local date and time the text names; an invalid QDateTime when it names none.
 QDateTime lastPlayedMoment(const QString& text, const QLocale& locale = QLocale());
 // The same in the given zone instead of the machine's.
 QDateTime lastPlayedMoment(const QString& text, const QLocale& locale, const QTimeZone& zone);
+
+// Reads the texts of many songs, as one run does: the machine's zone is looked up once, not for
+// every text, and each date is parsed once. A run makes its own, so that a zone changed in between
+// is the one the next run reads with.
+class LastPlayedReader {
+ public:
+  explicit LastPlayedReader(const QLocale& locale = QLocale());
+  // What lastPlayedMoment(text, locale) gives.
+  QDateTime moment(const QString& text);
+  // The same moment in milliseconds since 1970 UTC, or nothing; spares building a local time.
+  std::optional<qint64> msecsSinceEpoch(const QString& text);
+
+ private:
+  DateTextParser parser_;
+  QTimeZone zone_;
+};
 
 // The moment, in milliseconds since 1970 UTC, that a wall-clock date and time of zone names, by the
 // rules above.

@@ -9,14 +9,15 @@
 #include "platform/prompter.h"
 
 LibraryConnection::LibraryConnection(LibraryOpener opener, const Catalogue& catalogue, Log& log, Prompter& prompter,
-                                     RunView& view, LibraryPauses pauses, LibraryLocker locker)
+                                     RunView& view, LibraryPauses pauses, LibraryLocker locker, LibraryBackend backend)
     : opener_(std::move(opener)),
       locker_(std::move(locker)),
       catalogue_(catalogue),
       log_(log),
       prompter_(prompter),
       view_(view),
-      pauses_(pauses) {}
+      pauses_(pauses),
+      backend_(backend) {}
 
 LibraryConnection::~LibraryConnection() {
   // The library goes before the lock that kept other runs off it.
@@ -117,6 +118,10 @@ bool LibraryConnection::Connect() {
 void LibraryConnection::Release() { library_.reset(); }
 
 void LibraryConnection::Wait(int ms) {
+  if (ms <= 0) {
+    view_.pumpMessages();
+    return;
+  }
   QElapsedTimer timer;
   timer.start();
   // Messages are let through over and over; the short sleep keeps an idle wait from taking a

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/librarybackend.h"
 #include "itunes/musiclibrary.h"
 
 class Catalogue;
@@ -27,7 +28,9 @@ class LibraryRunLock {
 // throws LibraryError when no lock can be made (a folder that cannot be created, say).
 using LibraryLocker = std::function<std::unique_ptr<LibraryRunLock>()>;
 
-// The pauses the runs make so that the library settles. Tests set them to 0.
+// The pauses the runs make for a library reached through another program, which must settle
+// after a connect, between the polls of an add and before each playlist, and which the
+// synchronisation lets settle between its narrated steps. Tests set them to 0.
 struct LibraryPauses {
   int afterConnectMs = 2000;
   int addPollMs = 250;
@@ -37,11 +40,10 @@ struct LibraryPauses {
   int runLockWaitMs = 10000;
 
   // For a library that has finished every call when it returns, such as the local library:
-  // nothing needs to settle. What remains are the synchronisation's pauses between its narrated
-  // steps, which let the user read them, and a short one before each playlist, in which the
-  // window shows the playlist's name and answers a click on the cancel button even when the
-  // songs went by too fast to catch one.
-  static LibraryPauses forImmediateLibrary() { return {0, 250, 50, 1000}; }
+  // nothing needs to settle, so no run waits. The narration stays readable without the pauses
+  // since its lines appear as the work happens, and the runs still let window messages through
+  // between songs and between playlists, which is when a click on the cancel button is seen.
+  static LibraryPauses forImmediateLibrary() { return {0, 0, 0, 0}; }
 };
 
 // Why the last Connect or HoldForRun failed.
@@ -57,8 +59,10 @@ enum class LibraryFailure {
 class LibraryConnection {
  public:
   // locker: the library's lock for one writer at a time; empty for a library that needs none.
+  // backend names the kind of library opener opens; it tells whether the library can update an iPod.
   LibraryConnection(LibraryOpener opener, const Catalogue& catalogue, Log& log, Prompter& prompter, RunView& view,
-                    LibraryPauses pauses = {}, LibraryLocker locker = {});
+                    LibraryPauses pauses = {}, LibraryLocker locker = {},
+                    LibraryBackend backend = LibraryBackend::iTunes);
   ~LibraryConnection();
 
   // Opens the library afresh; true when it answers and is recent enough. While it is busy the busy
@@ -76,9 +80,13 @@ class LibraryConnection {
   MusicLibrary* library() const { return library_.get(); }
   void Release();
 
-  // Lets window messages through until more than ms milliseconds have passed.
+  // Lets window messages through until more than ms milliseconds have passed; with no pause
+  // (0 or less), lets them through once and returns at once.
   void Wait(int ms);
   const LibraryPauses& pauses() const { return pauses_; }
+  // Whether the library may update an iPod that is set to update automatically (and so wipe songs
+  // that are about to be imported): iTunes may, the local library never touches an iPod.
+  bool mayUpdateiPods() const { return backend_ == LibraryBackend::iTunes; }
 
  private:
   bool askRetry();
@@ -95,5 +103,6 @@ class LibraryConnection {
   Prompter& prompter_;
   RunView& view_;
   LibraryPauses pauses_;
+  LibraryBackend backend_;
   std::unique_ptr<MusicLibrary> library_;
 };

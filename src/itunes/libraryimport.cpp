@@ -167,7 +167,13 @@ bool LibraryImport::open(bool held) {
 
   // Another run changing the library: the user has been told, and nothing is imported twice.
   if (!held) return false;
-  if (!MakeiPodSafe(state_.iPodDrive, volumes_, catalogue_, log_, prompter_)) return false;
+  if (connection_.mayUpdateiPods()) {
+    if (!MakeiPodSafe(state_.iPodDrive, volumes_, catalogue_, log_, prompter_)) return false;
+  } else {
+    // Nothing will update the iPod: ejecting it would only stop a run without a user to do it.
+    log_.AppendLog(
+        catalogue_.text(ProbeAutoUpdate(state_.iPodDrive) ? Msg::AutoUpdateNoEjectNeeded : Msg::AutoUpdateDisabled));
+  }
 
   bool reached = connection_.Connect();
   // A library that cannot be used as it stands has been reported with its reason already.
@@ -321,7 +327,7 @@ bool LibraryImport::importSong(int index) {
     // A file the library held already keeps what is newer there; only what is newer on the iPod
     // comes over.
     if (LibraryTrack* held = heldTracks_.find(song.Title, song.Size); held && held->id == track) {
-      if (UpdateFoundSong(target, song, *held, settings_)) ++state_.UpdatedSongCount;
+      if (UpdateFoundSong(target, song, *held, settings_, lastPlayed_)) ++state_.UpdatedSongCount;
     } else {
       if (settings_.ImportRating && song.Rating != 0) {
         target.setRating(track, song.Rating);
@@ -332,7 +338,7 @@ bool LibraryImport::importSong(int index) {
         tags.playCount = song.PlayCount;
       }
       if (settings_.ImportLastPlayed && !song.LastPlayed.isEmpty()) {
-        const QDateTime when = lastPlayedMoment(song.LastPlayed);
+        const QDateTime when = lastPlayed_.moment(song.LastPlayed);
         if (!when.isValid()) throw LibraryError("The last-played date cannot be read.");
         target.setPlayedDate(track, when);
       }
@@ -357,6 +363,8 @@ bool LibraryImport::importSong(int index) {
 }
 
 void LibraryImport::readHeldTracks() {
+  // The loops over the songs start here; their last-played texts are read in today's zone.
+  lastPlayed_ = LastPlayedReader();
   try {
     heldTracks_.read(library());
   } catch (const LibraryError&) {
@@ -374,7 +382,7 @@ void LibraryImport::updateFoundSongs() {
     if (!held) continue;
     if (view_.pumpMessages()) quitRequested_ = true;
     try {
-      if (UpdateFoundSong(library(), song, *held, settings_)) ++state_.UpdatedSongCount;
+      if (UpdateFoundSong(library(), song, *held, settings_, lastPlayed_)) ++state_.UpdatedSongCount;
     } catch (const LibraryError&) {
       songFailedInLibrary(song, catalogue_.text(Msg::ImportCannotSetUserData));
     }

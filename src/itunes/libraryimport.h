@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "itunes/foundsongupdate.h"
+#include "itunes/lastplayedmoment.h"
 #include "itunes/musiclibrary.h"
 #include "platform/filerewrite.h"
 #include "platform/realpaths.h"
@@ -89,8 +90,9 @@ class LibraryImport {
   // The end of every import: the library writes out what changed for other players (a failure is
   // logged and kept for the results), and the run lets the library go to other runs.
   void finishRun(bool held);
-  // The shared opening: counters, the run's hold on the library (held), the eject question,
-  // connecting. False when the import ends.
+  // The shared opening: counters, the run's hold on the library (held), the eject question (for a
+  // library that may update the iPod; a log line for one that never does), connecting. False when
+  // the import ends.
   bool open(bool held);
   // Opens the first batch of songs and prepares the main playlist in it; false (after telling the
   // user) when the import ends.
@@ -150,6 +152,8 @@ class LibraryImport {
   LibraryTrackId addedTrack_ = 0;
   std::unique_ptr<PlaylistContents> contents_;
   LibraryTrackIndex heldTracks_;
+  // Made afresh by each loop over the songs.
+  LastPlayedReader lastPlayed_;
   std::optional<LibraryChangeScope> batch_;
   QElapsedTimer batchTime_;
   QList<int> inBatch_;

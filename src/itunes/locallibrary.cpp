@@ -31,10 +31,6 @@ void makeFolder(const QString& folder) {
   }
 }
 
-QString libraryFolderBelow(const QString& musicFolder) {
-  return QDir::cleanPath(QDir(musicFolder).absoluteFilePath(QString::fromLatin1(kLocalLibraryFolderName)));
-}
-
 LibraryTrack libraryTrackOf(const StoredTrack& stored) {
   LibraryTrack track;
   track.id = stored.id;
@@ -69,10 +65,20 @@ QString trackTimeText(qint64 milliseconds) {
       .arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
+QString localLibraryFolder(const QString& musicFolder) {
+  if (musicFolder.isEmpty()) return {};
+  return QDir::cleanPath(QDir(musicFolder).absoluteFilePath(QString::fromLatin1(kLocalLibraryFolderName)));
+}
+
+QString localLibraryMediaFolder(const QString& musicFolder) {
+  if (musicFolder.isEmpty()) return {};
+  return localLibraryFolder(musicFolder) + QStringLiteral("/Music");
+}
+
 LocalLibrary::LocalLibrary(const QString& musicFolder) {
   if (musicFolder.isEmpty()) fail(QStringLiteral("The system names no music folder for the library"));
-  libraryFolder_ = libraryFolderBelow(musicFolder);
-  mediaFolder_ = libraryFolder_ + QStringLiteral("/Music");
+  libraryFolder_ = localLibraryFolder(musicFolder);
+  mediaFolder_ = localLibraryMediaFolder(musicFolder);
   makeFolder(libraryFolder_);
   makeFolder(mediaFolder_);
   store_ = std::make_unique<LocalStore>(storePath());
@@ -285,7 +291,7 @@ class LocalLibraryLock : public LibraryRunLock {
 LibraryLocker localLibraryLocker(const QString& musicFolder) {
   return [musicFolder]() -> std::unique_ptr<LibraryRunLock> {
     if (musicFolder.isEmpty()) fail(QStringLiteral("The system names no music folder for the library"));
-    const QString folder = libraryFolderBelow(musicFolder);
+    const QString folder = localLibraryFolder(musicFolder);
     makeFolder(folder);
     auto lock = std::make_unique<LocalLibraryLock>(folder + QStringLiteral("/library.lock"));
     if (!lock->take()) return nullptr;

@@ -94,6 +94,11 @@ class LocalLibrary : public MusicLibrary {
 // Playing time as players show it: "m:ss", or "h:mm:ss" from one hour on.
 QString trackTimeText(qint64 milliseconds);
 
+// Where the local library below musicFolder (the user's music folder) lives and keeps its media,
+// without opening or creating anything; empty when musicFolder is.
+QString localLibraryFolder(const QString& musicFolder);
+QString localLibraryMediaFolder(const QString& musicFolder);
+
 // Opens the local library below musicFolder (the user's music folder) for the connection.
 LibraryOpener localLibraryOpener(const QString& musicFolder);
 // The lock that keeps the local library below musicFolder to one run at a time, across programs:

@@ -164,6 +164,10 @@ LocalStore::LocalStore(const QString& path) : path_(path) {
     // The write-ahead log keeps the store whole when the process dies at any point; NORMAL
     // syncing gives up only the last changes on a power cut, never the store's integrity.
     sqliteExecute(db_, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON");
+    // A run reads every track more than once (the snapshot, the tracks an import finds, each
+    // playlist's members): a cache that holds a large library's store (50,000 tracks take about
+    // 10 MB) serves the later reads from memory instead of reading each page from the file again.
+    sqliteExecute(db_, "PRAGMA cache_size = -32768");
     checkSchema();
     statements_ = std::make_unique<Statements>(db_);
   } catch (const LibraryError& error) {

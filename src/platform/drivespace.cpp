@@ -35,5 +35,5 @@ std::optional<DriveSpace> driveSpaceOf(const QString& folder) {
   if (existing.isEmpty()) return std::nullopt;
   const QStorageInfo storage(existing);
   if (!storage.isValid() || !storage.isReady()) return std::nullopt;
-  return DriveSpace{storage.rootPath(), storage.bytesAvailable()};
+  return DriveSpace{storage.rootPath(), storage.name(), storage.bytesAvailable()};
 }

@@ -6,7 +6,8 @@
 #include <optional>
 
 struct DriveSpace {
-  QString root;  // the volume's mount root, shown where a drive is named
+  QString root;   // the volume's mount root, shown where a drive is named
+  QString label;  // the volume's name, shown beside its root where there is one
   qint64 freeBytes = 0;
 };
 

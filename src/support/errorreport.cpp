@@ -13,9 +13,12 @@
 #include "core/log.h"
 #include "core/songliftstate.h"
 #include "ipod/ipodscan.h"
+#include "itunes/locallibrary.h"
+#include "itunes/localmirror.h"
 #include "platform/atomicfile.h"
 #include "platform/nolinkfiles.h"
 #include "platform/prompter.h"
+#include "platform/volumelister.h"
 #include "support/dirlisting.h"
 #include "support/reportarchive.h"
 #include "support/systeminforeport.h"
@@ -35,10 +38,25 @@ QString withSlash(QString folder) {
 }
 }  // namespace
 
-ErrorReportPlaces ErrorReportPlaces::forThisUser() {
+QStringList ErrorReportPlaces::iTunesLibraryFiles(const QString& iTunesFolder) {
+  QStringList files;
+  if (iTunesFolder.isEmpty()) return files;
+  for (const char* name : kiTunesFiles) files << withSlash(iTunesFolder) + QLatin1String(name);
+  return files;
+}
+
+ErrorReportPlaces ErrorReportPlaces::forThisUser(LibraryBackend backend) {
   const QString music = GetMyMusicFolder();
-  return {QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
-          music.isEmpty() ? QString() : withSlash(music) + QStringLiteral("iTunes/")};
+  ErrorReportPlaces places{QStandardPaths::writableLocation(QStandardPaths::DesktopLocation), {}};
+  if (music.isEmpty()) return places;
+  if (backend == LibraryBackend::LocalLibrary) {
+    // The library's file for other players tells what the library holds; the store itself holds
+    // the user's whole library and stays at home.
+    places.libraryFiles << localLibraryFolder(music) + QLatin1Char('/') + QLatin1String(kLibraryMirrorName);
+  } else {
+    places.libraryFiles = iTunesLibraryFiles(withSlash(music) + QStringLiteral("iTunes/"));
+  }
+  return places;
 }
 
 ErrorReport::ErrorReport(const AppInfo& info, SongliftState& state, const Catalogue& catalogue, Log& log,
@@ -79,8 +97,14 @@ void ErrorReport::ElPopupButton_SendErrorReportClick() {
   }
   MailDraft draft = mail_;
   draft.attachments = {archive};
-  const bool created = createMail(draft);
-  prompter_.showMessage(c.text(created ? Msg::ReportMailCreated : Msg::ReportMailNotCreated), c.text(Msg::ProgramName),
+  if (createMail(draft)) {
+    prompter_.showMessage(c.text(Msg::ReportMailCreated), c.text(Msg::ProgramName), MessageIcon::Information);
+    return;
+  }
+  // Without a mail program the archive is all the user has: say where it is and where it goes.
+  const QString saved = c.format(Msg::ReportSavedAs, {QDir::toNativeSeparators(archive), mail_.recipient});
+  log_.AppendLog(saved);
+  prompter_.showMessage(c.text(Msg::ReportMailNotCreated) + QStringLiteral("\n\n") + saved, c.text(Msg::ProgramName),
                         MessageIcon::Information);
 }
 
@@ -90,7 +114,8 @@ bool ErrorReport::EnsureiPodForReport() {
   const QList<iPodListEntry> found = findiPods(volumes_, c, info_.programFolder);
   if (!found.isEmpty()) {
     state_.iPodDrive = found.first().mountRoot;
-    log_.AppendLog(c.format(Msg::ReportiPodFoundAsDrive, {state_.iPodDrive}));
+    log_.AppendLog(
+        c.format(Msg::ReportiPodFoundAsDrive, {c.driveText(state_.iPodDrive, volumes_.volumeLabel(state_.iPodDrive))}));
     return true;
   }
   log_.AppendLog(c.text(Msg::NoiPodFound));
@@ -164,7 +189,7 @@ QString ErrorReport::buildArchive(const QString& archivePath, const QString& sys
   for (const QString& path : {sysInfoPath, listingPath, info_.settingsFile}) addWithoutFolder(archive, path);
   view_.pumpMessages();
 
-  for (const char* name : kiTunesFiles) addWithFullPath(archive, places_.iTunesFolder + QLatin1String(name));
+  for (const QString& path : places_.libraryFiles) addWithFullPath(archive, path);
   if (!state_.iPodSelected() || !addiPodFolder(archive, kiPodDeviceFolder))
     log_.AppendLog(c.text(Msg::ReportNoDeviceFolder));
   view_.pumpMessages();

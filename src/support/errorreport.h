@@ -1,7 +1,7 @@
 #pragma once
 // The error report: one ZIP archive on the desktop with a system information report, a listing of
-// every file on the iPod, the settings and the log, iTunes' library files and the iPod's database
-// and device folders, handed to the user's e-mail program as the attachment of a ready-made
+// every file on the iPod, the settings and the log, the music library's files and the iPod's
+// database and device folders, handed to the user's e-mail program as the attachment of a ready-made
 // e-mail. Made on request ("Send Error Report") and for every crash report.
 //
 // The iPod may be hostile: nothing that is a symbolic link, or lies behind one below the iPod's
@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include "core/catalogue.h"
+#include "core/librarybackend.h"
 #include "support/mailhandover.h"
 #include "support/reportarchive.h"
 
@@ -40,10 +41,12 @@ class ErrorReportView {
 
 // The folders the report reads from and writes to.
 struct ErrorReportPlaces {
-  QString desktopFolder;  // where the archive goes
-  QString iTunesFolder;   // "My Music" + "/iTunes/"
-  // The user's own places on this system.
-  static ErrorReportPlaces forThisUser();
+  QString desktopFolder;     // where the archive goes
+  QStringList libraryFiles;  // the music library's files that tell how it stands, in the archive's order
+  // The user's own places on this system, with the files of the library the program uses.
+  static ErrorReportPlaces forThisUser(LibraryBackend backend);
+  // iTunes' library files in its folder ("My Music" + "/iTunes/").
+  static QStringList iTunesLibraryFiles(const QString& iTunesFolder);
 };
 
 // Names of the report's files in the desktop folder.

@@ -68,20 +68,23 @@ AutoSyncOutcome AutoSync::runSteps() {
     const QString text = c.text(Msg::NoiPodFound);
     p_.prompter.showMessage(text, c.text(Msg::ProgramName), MessageIcon::Warning);
     log.AppendLog(text);
+    narrate(c.text(Msg::SyncStopped));
     return AutoSyncOutcome::NoiPod;
   }
   state.iPodDrive = root;
-  narrate(c.text(Msg::SynciPodFoundAsDrive) + root + c.text(Msg::SyncDriveColon));
+  const QString drive = c.driveText(root, p_.volumeLabel ? p_.volumeLabel(root) : QString());
+  narrate(c.text(Msg::SynciPodFoundAsDrive) + drive + c.text(Msg::SyncDriveColon));
   pause();
 
   p_.display.SetDisplayState(DisplayState::Busy);
-  narrate(c.text(Msg::SyncScanningForSongs) + root + c.text(Msg::SyncDriveColon));
+  narrate(c.text(Msg::SyncScanningForSongs) + drive + c.text(Msg::SyncDriveColon));
   pause();
   const LoadResult loaded = p_.loader.loadiPodLibrary();
   p_.display.SetDisplayState(DisplayState::Ready);
   if (!loaded.ok) {
     // The loader has told the user why; without the iPod's songs there is nothing to bring over,
     // and the import would only ask about ejecting an iPod it cannot use.
+    narrate(c.text(Msg::SyncStopped));
     finish();
     return AutoSyncOutcome::iPodNotLoaded;
   }
@@ -120,12 +123,15 @@ AutoSyncOutcome AutoSync::runSteps() {
   pause();
 
   const bool songsToCopy = p_.totals.CheckedCount() > 0;
+  // A cancelled copy or import does not end the run; its last line says that it was cut short.
+  bool cancelled = false;
   if (songsToCopy) {
     resetProgress();
     p_.view.setStatusText(c.text(Msg::StatusCopyingToiTunesFolder));
     p_.display.SetDisplayState(DisplayState::Busy);
     narrate(c.text(Msg::SyncCopyingMissingSongs));
     p_.copy.RunCopy();
+    cancelled = state.CopyCancelRequested;
   } else {
     p_.copy.WritePlaylistFilesForSync();
   }
@@ -135,8 +141,18 @@ AutoSyncOutcome AutoSync::runSteps() {
   log.AppendLog(QString());
   log.AppendLog(c.text(Msg::SyncImportingInLog));
   state.ImportCancelRequested = false;
-  p_.import.ImportForSync(songsToCopy);
+  if (p_.view.pumpMessages()) {
+    // The program is closing: no import, which could only ask questions nobody is there to answer.
+    state.ImportedSongCount = 0;
+    state.PlaylistsCreatedCount = 0;
+    state.PlaylistsUpdatedCount = 0;
+    cancelled = true;
+  } else {
+    p_.import.ImportForSync(songsToCopy);
+  }
+  cancelled = cancelled || state.ImportCancelRequested;
   p_.copy.WriteImportResults();
+  if (cancelled) narrate(c.text(Msg::SyncCancelledByUser));
 
   finish();
   return libraryRead ? AutoSyncOutcome::Finished : AutoSyncOutcome::LibraryUnreachable;
@@ -161,9 +177,21 @@ bool AutoSync::CheckMissingSongs() {
   resetProgress();
   p_.view.setStatusText(p_.catalogue.text(Msg::StatusLoadingSongData));
   p_.display.SetDisplayState(DisplayState::Busy);
-  p_.snapshot.LoadiTunesSnapshot();
-  p_.snapshot.CompareWithiTunes();
+  const bool libraryRead = p_.snapshot.LoadiTunesSnapshot();
+  const bool compared = p_.snapshot.CompareWithiTunes();
   p_.totals.UpdateStatusTotals();
   p_.display.SetDisplayState(DisplayState::Ready);
+  // The check marks alone are easily missed, and without an iPod there are none to see. A library
+  // that could not be read has been reported already; nothing was compared to tell about.
+  const Catalogue& c = p_.catalogue;
+  if (!libraryRead || !compared) return true;
+  if (p_.state.iPodSongs.isEmpty()) {
+    p_.prompter.showMessage(c.text(Msg::InstallScanFirst), c.text(Msg::ProgramName), MessageIcon::Information);
+  } else if (const int missing = p_.totals.CheckedCount(); missing > 0) {
+    p_.prompter.showMessage(c.format(Msg::CheckMissingFound, {QString::number(missing)}), c.text(Msg::ProgramName),
+                            MessageIcon::Information);
+  } else {
+    p_.prompter.showMessage(c.text(Msg::CheckMissingNone), c.text(Msg::ProgramName), MessageIcon::Information);
+  }
   return true;
 }

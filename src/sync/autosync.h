@@ -44,6 +44,8 @@ struct AutoSyncParts {
   LibraryImport& import;
   // The mount root of the first iPod the drive scan lists; empty when none is connected.
   std::function<QString()> firstiPod;
+  // The label of the volume mounted at a root, for the narration; may be left empty.
+  std::function<QString(const QString&)> volumeLabel = {};
   // The caption of the synchronisation button; may be left empty.
   std::function<void(const QString&)> setSyncButtonCaption = {};
 };

@@ -23,6 +23,32 @@ class TestRtfText : public QObject {
   Q_OBJECT
 
  private slots:
+  void runs_data() {
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QList<RtfRun>>("runs");
+    QTest::newRow("bold group with its size")
+        << QByteArray("{\\rtf1\\fs16{\\b\\fs24 Title}\\par body}")
+        << QList<RtfRun>{{QStringLiteral("Title"), true, 24}, {QStringLiteral("\nbody"), false, 16}};
+    QTest::newRow("switched off inside a run")
+        << QByteArray("{\\rtf1 \\b bold\\b0  plain}")
+        << QList<RtfRun>{{QStringLiteral("bold"), true, 0}, {QStringLiteral(" plain"), false, 0}};
+    QTest::newRow("plain resets") << QByteArray("{\\rtf1 \\b\\fs30 a\\plain b}")
+                                  << QList<RtfRun>{{QStringLiteral("a"), true, 30}, {QStringLiteral("b"), false, 0}};
+    // A bold style in the style sheet is no text, and a format that changes back joins its run.
+    QTest::newRow("skipped groups and joined runs")
+        << QByteArray("{\\rtf1{\\stylesheet{\\s1\\b Heading;}}a{\\b }b\\'e4}")
+        << QList<RtfRun>{{QStringLiteral("ab\u00E4"), false, 0}};
+    QTest::newRow("bytes before a switch keep their format")
+        << QByteArray("{\\rtf1 \\b M\\'e4rz\\b0 x}")
+        << QList<RtfRun>{{QStringLiteral("M\u00E4rz"), true, 0}, {QStringLiteral("x"), false, 0}};
+  }
+
+  void runs() {
+    QFETCH(QByteArray, rtf);
+    QFETCH(QList<RtfRun>, runs);
+    QCOMPARE(rtfToRuns(rtf), runs);
+  }
+
   void plainText_data() {
     QTest::addColumn<QByteArray>("rtf");
     QTest::addColumn<QString>("text");

@@ -570,8 +570,8 @@ void TestCli::dumpCreatesNoLogButAddsToOne() {
   QVERIFY(bytes.startsWith("\xff\xfe"));
   const QString text =
       QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
-  QVERIFY(text.contains(QStringLiteral("  Started scanning iPod on drive ") +
-                        QFileInfo(iPod.root()).absoluteFilePath() + QStringLiteral(":\r\n  No music library found.")));
+  QVERIFY(text.contains(QStringLiteral("  Started scanning the iPod ") + QFileInfo(iPod.root()).absoluteFilePath() +
+                        QStringLiteral("\r\n  No music library found.")));
 }
 
 // songlift-cli dump DB | head: once the reader has gone, the dump stops with exit code 1, neither

@@ -133,8 +133,8 @@ void TestCliCopy::copiesEverySongOnceOnly() {
   QVERIFY(!r.err.contains(u"\x1b"));
   QVERIFY(r.err.contains(u"Started copying of 3 Songs to folder:"));
   // Nobody can answer the import question: it is printed and declined.
-  QVERIFY(r.err.contains(u"iTunes Import: Would you like to import"));
-  QVERIFY(r.err.contains(u"Import in iTunes skipped."));
+  QVERIFY(r.err.contains(u"Library Import: Would you like to import the copied songs and playlists into your music"));
+  QVERIFY(r.err.contains(u"Import into the music library skipped."));
 
   // A second run finds every copy in place and makes no new file.
   r = run({"copy", "--ipod", tree.iPod->root(), "--to", target.path(), "--all"});

@@ -71,9 +71,9 @@ QStringList TestCliLog::fileLines() const {
 void TestCliLog::verifyScanLines(const QStringList& lines, qsizetype at) const {
   QVERIFY2(lines.size() >= at + 3, qPrintable(lines.join(QLatin1Char('|'))));
   QCOMPARE(lines.at(at), QString());
-  const QRegularExpression started(QStringLiteral("^.+  Started scanning iPod on drive ") +
+  const QRegularExpression started(QStringLiteral("^.+  Started scanning the iPod ") +
                                    QRegularExpression::escape(QFileInfo(iPod_.root()).absoluteFilePath()) +
-                                   QStringLiteral(":$"));
+                                   QStringLiteral("$"));
   QVERIFY2(started.match(lines.at(at + 1)).hasMatch(), qPrintable(lines.at(at + 1)));
   QCOMPARE(lines.at(at + 2), QStringLiteral("  No music library found."));
 }

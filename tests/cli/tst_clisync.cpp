@@ -2,9 +2,7 @@
 // files, and the program's local library in the music folder of a temporary home. The library's
 // pauses are switched off through the environment so the runs stay fast.
 
-#include <fcntl.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/mount.h>
 #include <unistd.h>
 #include <QDir>
@@ -124,12 +122,11 @@ class TestCliSync : public QObject {
   void theLibraryTakesWhatTheiPodRecordedSinceTheLastRun();
   void reportsWhatCouldNotBeDone_data();
   void reportsWhatCouldNotBeDone();
+  void anAutoUpdatingiPodIsSynchronisedWithoutAQuestion_data();
+  void anAutoUpdatingiPodIsSynchronisedWithoutAQuestion();
   void aDamagedLibraryIsNeverReplaced_data();
   void aDamagedLibraryIsNeverReplaced();
   void twoSynchronisationsAtOnceImportOnce();
-  void declinesTheEjectQuestionWithoutATerminal_data();
-  void declinesTheEjectQuestionWithoutATerminal();
-  void asksTheEjectQuestionOnTheTerminal();
   void aVolumeMountedReadOnlyIsSynchronised_data();
   void aVolumeMountedReadOnlyIsSynchronised();
   void aRunKilledDuringTheImportIsFinishedByTheNext();
@@ -157,25 +154,23 @@ void TestCliSync::synchronisesAndThenHasNothingLeftToDo() {
   Run r = runSync(home, {"--ipod", home.iPodRoot});
   QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
   QVERIFY(r.out.contains(u" Found 3 songs on the iPod.\n"));
-  QVERIFY(r.out.contains(u" Found 0 objects in iTunes.\n"));
+  QVERIFY(r.out.contains(u" Found 0 tracks in your music library.\n"));
   QVERIFY(r.out.contains(u" Found 3 songs which must be syncronized.\n"));
   QVERIFY(r.out.contains(u" Importing songs and checking playlists...\n"));
-  QVERIFY(r.out.contains(u"Songs imported in iTunes:      3\n"));
+  QVERIFY(r.out.contains(u"Songs imported in library:           3\n"));
   QCOMPARE(filesBelow(home.mediaFolder()), kSongs);
   // The library's mirror was written when the run let the library go.
   QFile mirror(home.musicFolder() + QStringLiteral("/Songlift Library/Songlift Library.xml"));
   QVERIFY(mirror.open(QIODevice::ReadOnly));
   QVERIFY(mirror.readAll().contains("<string>Two</string>"));
-  // An iPod in a plain folder has nothing to eject, and the log says so instead of "ejected".
+  // The local library never updates an iPod: nothing is ejected, and the log does not say it was.
   const QString log = logText(home);
-  QVERIFY2(log.contains(QStringLiteral("\r\nThe iPod at ") + home.iPodRoot +
-                        QStringLiteral(" is a folder, not a connected device: there is nothing to eject.\r\n")),
-           qPrintable(log));
+  QVERIFY2(log.contains(u"not necessary to eject it.\r\n"), qPrintable(log));
   QVERIFY(!log.contains(u"iPod successfully ejected."));
 
   r = runSync(home, {"--ipod", home.iPodRoot});
   QCOMPARE(r.exitCode, 0);
-  QVERIFY(r.out.contains(u" Found 3 objects in iTunes.\n"));
+  QVERIFY(r.out.contains(u" Found 3 tracks in your music library.\n"));
   QVERIFY(r.out.contains(u" Found 0 songs which must be syncronized.\n"));
   QVERIFY(!r.out.contains(u"Copying"));
   QCOMPARE(filesBelow(home.mediaFolder()), kSongs);
@@ -188,7 +183,7 @@ void TestCliSync::theLibraryTakesWhatTheiPodRecordedSinceTheLastRun() {
   QCOMPARE(writeTaggediPod(home.iPodRoot, 3).size(), 3);
   Run r = runSync(home, {"--ipod", home.iPodRoot});
   QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
-  QVERIFY(r.out.contains(u"Songs updated in iTunes:       0\n"));
+  QVERIFY(r.out.contains(u"Songs updated in library:            0\n"));
 
   // Played and rated on the iPod since: song 1 twice more and rated 100, song 2 rated as before,
   // song 3's rating taken off (which the library does not take over).
@@ -200,9 +195,10 @@ void TestCliSync::theLibraryTakesWhatTheiPodRecordedSinceTheLastRun() {
   r = runSync(home, {"--ipod", home.iPodRoot});
   QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
   QVERIFY(r.out.contains(u" Found 0 songs which must be syncronized.\n"));
-  QVERIFY2(r.out.contains(u" Updated the play counts, ratings and last-played dates of 1 songs in iTunes.\n"),
-           qPrintable(r.out));
-  QVERIFY(r.out.contains(u"Songs updated in iTunes:       1\n"));
+  QVERIFY2(
+      r.out.contains(u" Updated the play counts, ratings and last-played dates of 1 songs in your music library.\n"),
+      qPrintable(r.out));
+  QVERIFY(r.out.contains(u"Songs updated in library:            1\n"));
   {
     LocalLibrary library(home.musicFolder());
     const LibraryPlaylistId all = library.libraryPlaylist();
@@ -222,7 +218,7 @@ void TestCliSync::theLibraryTakesWhatTheiPodRecordedSinceTheLastRun() {
   r = runSync(home, {"--ipod", home.iPodRoot});
   QCOMPARE(r.exitCode, 0);
   QVERIFY(!r.out.contains(u"Updated the play counts"));
-  QVERIFY(r.out.contains(u"Songs updated in iTunes:       0\n"));
+  QVERIFY(r.out.contains(u"Songs updated in library:            0\n"));
 }
 
 void TestCliSync::reportsWhatCouldNotBeDone_data() {
@@ -255,13 +251,13 @@ void TestCliSync::reportsWhatCouldNotBeDone() {
   QVERIFY2(r.err.contains(message), qPrintable(r.err));
   if (fault == u"no library") {
     // Not a busy library: no busy box, one message with the reason, and the run stops there.
-    QVERIFY(!r.err.contains(u"iTunes does not respond"));
+    QVERIFY(!r.err.contains(u"please make sure"));
     QCOMPARE(r.err.count(u"cannot be created or written to"), 1);
     QVERIFY(!r.out.contains(u"syncronized"));
   }
   if (fault == u"missing song") {
     QCOMPARE(filesBelow(home.mediaFolder()), QStringList({kSongs[0], kSongs[2]}));
-    QVERIFY(r.out.contains(u"Songs imported in iTunes:      2\n"));
+    QVERIFY(r.out.contains(u"Songs imported in library:           2\n"));
   }
 }
 
@@ -288,7 +284,7 @@ void TestCliSync::aDamagedLibraryIsNeverReplaced() {
   QVERIFY2(r.err.contains(QStringLiteral("The library store \"") + storePath + QStringLiteral("\" cannot be opened: ") +
                           reason),
            qPrintable(r.err));
-  QVERIFY(!r.err.contains(u"iTunes does not respond"));
+  QVERIFY(!r.err.contains(u"please make sure"));
   QVERIFY(!QFileInfo::exists(home.mediaFolder()) || filesBelow(home.mediaFolder()).isEmpty());
   QCOMPARE(readFile(storePath), store);
   QCOMPARE(readFile(folder + QStringLiteral("/Songlift Library.xml")), QByteArray("the mirror of better days"));
@@ -335,15 +331,15 @@ void TestCliSync::twoSynchronisationsAtOnceImportOnce() {
     if (playlist.kind == PlaylistKindUser) QCOMPARE(library.trackCount(playlist.id), playlist.name == u"Two" ? 2 : 3);
 }
 
-void TestCliSync::declinesTheEjectQuestionWithoutATerminal_data() {
-  // How --ipod names the mounted iPod: each is the mount root, which the question must recognise.
+void TestCliSync::anAutoUpdatingiPodIsSynchronisedWithoutAQuestion_data() {
+  // How --ipod names the mounted iPod: each is the mount root of a volume a player could update.
   QTest::addColumn<QString>("named");
   QTest::newRow("its mount root") << "iPod";
   QTest::newRow("a link to it") << "link";
   QTest::newRow("its iPod_Control folder") << "iPod/iPod_Control";
 }
 
-void TestCliSync::declinesTheEjectQuestionWithoutATerminal() {
+void TestCliSync::anAutoUpdatingiPodIsSynchronisedWithoutAQuestion() {
   QFETCH(QString, named);
   Home home;
   MountedVolume volume(home.iPodRoot);
@@ -352,48 +348,20 @@ void TestCliSync::declinesTheEjectQuestionWithoutATerminal() {
   QVERIFY(writeAutoUpdateSetting(home.iPodRoot, true));
   QVERIFY(QFile::link(home.iPodRoot, home.dir.filePath(QStringLiteral("link"))));
 
+  // The local library never updates an iPod: no eject question, so no terminal is needed, and the
+  // log says why.
   const Run r = runSync(home, {"--ipod", home.dir.filePath(named)});
-  // The copies are made; the import does not start while the iPod may be updated automatically.
-  QVERIFY2(r.exitCode == 1, qPrintable(r.out + r.err));
-  QVERIFY(r.err.contains(QStringLiteral("iTunes Import: iPod on drive ") + home.iPodRoot +
-                         QStringLiteral(" is not set to")));
-  QVERIFY(r.err.contains(u"No terminal to answer this question: answered \"cancel\"."));
-  QVERIFY(r.out.contains(u"Songs imported in iTunes:      0\n"));
-  QCOMPARE(filesBelow(home.mediaFolder()).size(), 2);
-}
-
-void TestCliSync::asksTheEjectQuestionOnTheTerminal() {
-  Home home;
-  MountedVolume volume(home.iPodRoot);
-  if (!volume.mounted) QSKIP("A tmpfs cannot be mounted here (needs root and mount rights).");
-  QCOMPARE(writeTaggediPod(home.iPodRoot, 2).size(), 2);
-  QVERIFY(writeAutoUpdateSetting(home.iPodRoot, true));
-
-  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-  QVERIFY(master >= 0);
-  QVERIFY(::grantpt(master) == 0 && ::unlockpt(master) == 0);
-  const QString terminal = QString::fromLocal8Bit(::ptsname(master));
-  QProcess p;
-  p.setProcessEnvironment(environmentFor(home));
-  p.setStandardInputFile(terminal);
-  p.start(QStringLiteral(SONGLIFT_CLI_PATH), {"sync", "--ipod", home.iPodRoot});
-  QVERIFY(p.waitForStarted());
-
-  // The question comes while the iPod is mounted; it is ejected, then the user answers OK.
-  QString err;
-  QElapsedTimer waited;
-  waited.start();
-  while (!err.contains(u"Answer ok or cancel: ") && waited.elapsed() < kWait && p.state() == QProcess::Running) {
-    p.waitForReadyRead(200);
-    err += QString::fromUtf8(p.readAllStandardError());
-  }
-  QVERIFY2(err.contains(u"Answer ok or cancel: "), qPrintable(err));
-  volume.unmount();
-  QCOMPARE(::write(master, "ok\n", 3), ssize_t(3));
-  const Run r = finish(p);
-  ::close(master);
-  QVERIFY2(r.exitCode == 0, qPrintable(err + r.err + r.out));
-  QVERIFY(r.out.contains(u"Songs imported in iTunes:      2\n"));
+  QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+  QVERIFY2(!r.err.contains(u"eject") && !r.err.contains(u"question"), qPrintable(r.err));
+  QVERIFY(r.out.contains(u"Songs imported in library:           2\n"));
+  QFile log(home.path() + QStringLiteral("/.config/Songlift4/songlift4.log"));
+  QVERIFY(log.open(QIODevice::ReadOnly));
+  const QByteArray bytes = log.readAll().mid(2);
+  const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+  QVERIFY2(text.contains(QStringLiteral("iPod has \"Auto-update\" enabled, but the music library never updates an "
+                                        "iPod: not necessary to eject it.")),
+           qPrintable(text));
+  QVERIFY(!text.contains(u"must be ejected"));
   LocalLibrary library(home.musicFolder());
   QCOMPARE(library.trackCount(library.libraryPlaylist()), 2);
 }
@@ -420,7 +388,7 @@ void TestCliSync::aVolumeMountedReadOnlyIsSynchronised() {
 
   const Run r = runSync(home, {"--ipod", home.iPodRoot});
   QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
-  QVERIFY(r.out.contains(u"Songs imported in iTunes:      2\n"));
+  QVERIFY(r.out.contains(u"Songs imported in library:           2\n"));
   QVERIFY2(!r.err.contains(u"eject"), qPrintable(r.err));
   QCOMPARE(filesBelow(home.mediaFolder()), kSongs.mid(0, 2));
 }
@@ -460,7 +428,7 @@ void TestCliSync::aRunKilledDuringTheImportIsFinishedByTheNext() {
   const Run r = runSync(home, {"--ipod", home.iPodRoot});
   QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
   QVERIFY(r.out.contains(u" Found 0 songs which must be syncronized.\n"));
-  QVERIFY(r.out.contains(u"Playlists created:                    1\n"));
+  QVERIFY(r.out.contains(u"Playlists created:                   1\n"));
   QVERIFY(r.out.contains(u"Playlists updated:                   1\n"));
   QCOMPARE(filesBelow(home.mediaFolder()), kSongs);
   LocalLibrary library(home.musicFolder());

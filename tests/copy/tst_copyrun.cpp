@@ -244,7 +244,7 @@ void TestCopyRun::cancelQuestion() {
 
   const ScriptedPrompter::Shown& question = f.harness.prompter.shown().first();
   QCOMPARE(question.text, QStringLiteral("Would you really cancel copying?"));
-  QCOMPARE(question.caption, question.text);
+  QCOMPARE(question.caption, QStringLiteral("Songlift"));
   QCOMPARE(filesBelow(f.target).size(), copied);
   QVERIFY(!f.harness.state.CopyCancelRequested || cancel);
   const QStringList log = f.newLogLines();

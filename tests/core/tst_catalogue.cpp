@@ -1,8 +1,10 @@
 #include <QTest>
+#include <algorithm>
 
 #include "core/catalogue.h"
 
 Q_DECLARE_METATYPE(Msg)
+Q_DECLARE_METATYPE(LibraryBackend)
 
 namespace {
 
@@ -12,6 +14,198 @@ QString blanks(int n) { return QString(n, QLatin1Char(' ')); }
 
 // Expected texts are spelled here with CR LF, as the catalogue hands them out.
 QString crlf(const char* utf8) { return QString::fromUtf8(utf8).replace(QLatin1Char('\n'), QLatin1String("\r\n")); }
+
+// Every text the local library's build shows instead of the documented one, beside it: the slot,
+// the documented text (what a build whose library is iTunes shows) and the local library's text.
+struct Replacement {
+  Msg id;
+  const char* name;
+  const char* iTunes;
+  const char* localLibrary;
+};
+// clang-format off
+const Replacement kLocalLibraryReplacements[] = {
+    {Msg::CaptioniTunesImport, "CaptioniTunesImport",
+     "iTunes Import",
+     "Library Import"},
+    {Msg::AutoSyncDescription, "AutoSyncDescription",
+     "The automatic synchronization process will search which songs are missing in your iTunes library and copy them to your iTunes library folder. Finally the songs will imported into iTunes and the playlists will be updated.",
+     "The automatic synchronization process will search which songs are missing in your music library and copy them to the music folder of the Songlift library, %s. Finally the songs will be imported into the library and the playlists will be updated."},
+    {Msg::HintCheckMissingSongs, "HintCheckMissingSongs",
+     "Search which songs are missing in iTunes and checks them for copying.",
+     "Search which songs are missing in your music library and check them for copying."},
+    {Msg::HintCopy, "HintCopy",
+     "Copy the checked songs to your Computer with the ability to import them into iTunes.",
+     "Copy the checked songs to your Computer with the ability to import them into your music library."},
+    {Msg::TabiTunesImport, "TabiTunesImport",
+     "iTunes Import",
+     "Library Import"},
+    {Msg::WelcomeIntro, "WelcomeIntro",
+     "With %s you can easily copy/restore your songs, videos and playlists from your iPod back to your iTunes library or to any folder on your PC. You can also restore ratings, play counts and date of last played.",
+     "With %s you can easily copy/restore your songs, videos and playlists from your iPod back to your music library or to any folder on your PC. You can also restore ratings, play counts and date of last played."},
+    {Msg::WelcomeHowTo, "WelcomeHowTo",
+     "Switch to the \"Songlift\" tab, then to the \"Automatic synchronization\" tab. Press the \"Start synchronization\" button and let Songlift do the work! It will automatically search for missing songs and import them into iTunes. The playlists will be updated, too.",
+     "Switch to the \"Songlift\" tab, then to the \"Automatic synchronization\" tab. Press the \"Start synchronization\" button and let Songlift do the work! It will automatically search for missing songs, copy them to the music folder of the Songlift library (%s) and import them into the library. The playlists will be updated, too."},
+    {Msg::RadioGroupiTunesImport, "RadioGroupiTunesImport",
+     "iTunes import",
+     "Library import"},
+    {Msg::ImportingUserDataInfo, "ImportingUserDataInfo",
+     "When importing songs in iTunes by default your Ratings, Play Counts and Date Last Played will be imported, too. Deactivate the checkboxes if you don't want to update the songs in your library with this information.",
+     "When importing songs into your music library by default your Ratings, Play Counts and Date Last Played will be imported, too. Deactivate the checkboxes if you don't want to update the songs in your library with this information."},
+    {Msg::PlaylistPrefixInfo, "PlaylistPrefixInfo",
+     "When transfering playlists to iTunes, by default the name of a playlist will be created like the original from the iPod. If a playlist already exists in iTunes with the same name the copied songs will be added to that playlist. If you don't want to mix up playlists from your iPod with playlist in your library you can use a prefix here. The prefix (if any) will be inserted in front of the original playlist name. So if you have a playlist named \"Best of Glasswing\" and use the prefix \"My iPod\" the playlist will be transferred as \"My iPod Best of Glasswing\".",
+     "When transfering playlists to your music library, by default the name of a playlist will be created like the original from the iPod. If a playlist already exists in the library with the same name the copied songs will be added to that playlist. If you don't want to mix up playlists from your iPod with playlist in your library you can use a prefix here. The prefix (if any) will be inserted in front of the original playlist name. So if you have a playlist named \"Best of Glasswing\" and use the prefix \"My iPod\" the playlist will be transferred as \"My iPod Best of Glasswing\"."},
+    {Msg::TargetFolderInfoDefault, "TargetFolderInfoDefault",
+     "By default the iTunes music folder is used as target folder when copying, this is fine if you use iTunes with it's default settings.\n\n",
+     "By default the music folder of the Songlift library is used as target folder when copying, the folder into which the automatic synchronization copies too.\n\n"},
+    {Msg::TargetFolderInfoManual, "TargetFolderInfoManual",
+     "But if you don't use the iTunes music folder and manually manage your library you could set your custom target folder here for quickly access when start copying.\n",
+     "But if you keep your music in a folder of your own you could set your custom target folder here for quickly access when start copying.\n"},
+    {Msg::LogStartedScanning, "LogStartedScanning",
+     "%s  Started scanning iPod on drive %s:",
+     "%s  Started scanning the iPod %s"},
+    {Msg::InstallNotEnoughSpace, "InstallNotEnoughSpace",
+     "Not enough disk space on drive %s: available.",
+     "Not enough disk space available on %s."},
+    {Msg::StatusFreeOnDrive, "StatusFreeOnDrive",
+     " %s MB free on drive %s: ",
+     " %s MB free on %s "},
+    {Msg::SynciPodFoundAsDrive, "SynciPodFoundAsDrive",
+     " iPod found as drive ",
+     " iPod found: "},
+    {Msg::SyncScanningForSongs, "SyncScanningForSongs",
+     " Scanning for songs on iPod ",
+     " Scanning for songs on the iPod "},
+    {Msg::SyncDriveColon, "SyncDriveColon",
+     ":",
+     "."},
+    {Msg::ReportiPodFoundAsDrive, "ReportiPodFoundAsDrive",
+     "iPod found as drive %s:",
+     "iPod found: %s"},
+    {Msg::ImportCancelledByUserBeforeStart, "ImportCancelledByUserBeforeStart",
+     "Import in iTunes cancelled by User.",
+     "Import cancelled by User."},
+    {Msg::StatusImportingFiles, "StatusImportingFiles",
+     "Please wait, importing files in iTunes...",
+     "Please wait, importing files into your music library..."},
+    {Msg::StatusImportingPlaylist, "StatusImportingPlaylist",
+     "Please wait, importing playlist \"%s\" in iTunes...",
+     "Please wait, importing playlist \"%s\" into your music library..."},
+    {Msg::StatusLoadingSongData, "StatusLoadingSongData",
+     "Please wait, loading song data from iTunes...",
+     "Please wait, loading song data from your music library..."},
+    {Msg::StatusLoadingObjectData, "StatusLoadingObjectData",
+     "Please wait, loading object data from iTunes.",
+     "Please wait, loading track data from your music library."},
+    {Msg::StatusCopyingToiTunesFolder, "StatusCopyingToiTunesFolder",
+     "Please wait, copying songs to your iTunes music folder.",
+     "Please wait, copying songs to the music folder of the Songlift library."},
+    {Msg::FilenamesUseDefaultSettings, "FilenamesUseDefaultSettings",
+     "Use default settings, these are fine if you use iTunes with it's default settings. Folders && filenames will be generated as iTunes does.",
+     "Use default settings, folders && filenames will be generated as iTunes does, a layout that other players know too."},
+    {Msg::AskCopyiTunesFolder, "AskCopyiTunesFolder",
+     "My iTunes music folder: (Best if using iTunes with standart settings)",
+     "Music folder of the Songlift library: (Best if the songs shall go into your music library)"},
+    {Msg::CopyAskImport, "CopyAskImport",
+     "Would you like to import the copied songs and playlists into iTunes ?\nYour Ratings, Play Counts and Date Last Played will also be preserved then.",
+     "Would you like to import the copied songs and playlists into your music library ?\nYour Ratings, Play Counts and Date Last Played will also be preserved then."},
+    {Msg::CopyAskImportWarning, "CopyAskImportWarning",
+     "\n\nPlease make sure that iTunes is not busy or showing a dialog before you\ncontinue! Don't use or quit iTunes while importing!",
+     "\n\nThe songs stay where they were copied; the library lists them for your players."},
+    {Msg::LogStartedImport, "LogStartedImport",
+     "%s  Started import in iTunes",
+     "%s  Started import into the Songlift library"},
+    {Msg::CopyImportSkipped, "CopyImportSkipped",
+     "Import in iTunes skipped.",
+     "Import into the music library skipped."},
+    {Msg::ImportResultsHeading, "ImportResultsHeading",
+     "\niTunes import results:",
+     "\nLibrary import results:"},
+    {Msg::ImportResultsSongsImported, "ImportResultsSongsImported",
+     "Songs imported in iTunes:      %d",
+     "Songs imported in library:           %d"},
+    {Msg::ImportResultsSongsUpdated, "ImportResultsSongsUpdated",
+     "Songs updated in iTunes:       %d",
+     "Songs updated in library:            %d"},
+    {Msg::ImportResultsPlaylistsCreated, "ImportResultsPlaylistsCreated",
+     "Playlists created:                    %d",
+     "Playlists created:                   %d"},
+    {Msg::ImportResultsLibraryFolder, "ImportResultsLibraryFolder",
+     "",
+     "Songlift library:                    %s"},
+    {Msg::iTunesTooOld, "iTunesTooOld",
+     "Your version of iTunes is to old, you need version 5.0 or higher.",
+     "Your Songlift library is of a newer kind than this Songlift can use."},
+    {Msg::iTunesBusy, "iTunesBusy",
+     "iTunes does not respond, please make sure that it is not busy or showing a dialog.\n\nPress Ok to retry.",
+     "The Songlift library cannot be opened, please make sure that its folder in your music folder can be written.\n\nPress Ok to retry."},
+    {Msg::iTunesNotResponding, "iTunesNotResponding",
+     "iTunes does not response, please make sure it's properly installed and working.",
+     "The Songlift library could not be opened, please make sure that its folder in your music folder can be written."},
+    {Msg::iTunesStarted, "iTunesStarted",
+     "iTunes %s started.",
+     "Music library %s opened."},
+    {Msg::iTunesNoPlaylistData, "iTunesNoPlaylistData",
+     "iTunes error, no data for playlist ",
+     "Library error, no data for playlist "},
+    {Msg::ImportRefused, "ImportRefused",
+     "iTunes refuses importing the song.",
+     "The library refuses importing the song."},
+    {Msg::ImportNoLocation, "ImportNoLocation",
+     "iTunes can't give the location for the song.",
+     "The library can't give the location for the song."},
+    {Msg::ImportCannotSetUserData, "ImportCannotSetUserData",
+     "iTunes can't update the song information.",
+     "The library can't update the song information."},
+    {Msg::ImportCannotCreatePlaylist, "ImportCannotCreatePlaylist",
+     "iTunes could not create the playlist \"%s\".\nPlaylist will be skipped.",
+     "The library could not create the playlist \"%s\".\nPlaylist will be skipped."},
+    {Msg::ImportRefusedInPlaylist, "ImportRefusedInPlaylist",
+     "iTunes refuses importing the song in playlist %s.",
+     "The library refuses importing the song in playlist %s."},
+    {Msg::ImportFinished, "ImportFinished",
+     "Finished song importing in iTunes.",
+     "Finished song importing into your music library."},
+    {Msg::SyncScanningForObjects, "SyncScanningForObjects",
+     " Scanning for objects in iTunes.",
+     " Scanning for tracks in your music library."},
+    {Msg::SyncObjectsIniTunesFound, "SyncObjectsIniTunesFound",
+     " objects in iTunes.",
+     " tracks in your music library."},
+    {Msg::SyncCopyingMissingSongs, "SyncCopyingMissingSongs",
+     " Copying the missing songs to your iTunes music folder.",
+     " Copying the missing songs to the music folder of the Songlift library."},
+    {Msg::SyncSongsUpdated, "SyncSongsUpdated",
+     " Updated the play counts, ratings and last-played dates of %d songs in iTunes.",
+     " Updated the play counts, ratings and last-played dates of %d songs in your music library."},
+    {Msg::InstallExePath, "InstallExePath",
+     " %sSonglift.exe",
+     " %s%s"},
+    {Msg::CheckMissingFound, "CheckMissingFound",
+     "%d songs are missing in iTunes, they are checked for copying now.",
+     "%d songs are missing in your music library, they are checked for copying now."},
+    {Msg::CheckMissingNone, "CheckMissingNone",
+     "No songs are missing in iTunes.",
+     "No songs are missing in your music library."},
+};
+// clang-format on
+
+// The texts of the local library's build that may still say "iTunes": they speak of the real iTunes
+// (on another computer, or the one that made the iPod's layout and folder), not of the library.
+const Msg kAboutTheRealiTunes[] = {
+    Msg::WelcomeHintAutoUpdate,        // iTunes on another computer may wipe an iPod
+    Msg::WelcomeHintHowToDisable,      // how to switch that off there
+    Msg::NoiPodFound,                  // iTunes' "Enable disk use" option of the iPod
+    Msg::AutoUpdateEnabled,            // the eject question, asked only where the library is iTunes
+    Msg::EjectiPodBeforeImport,        //   "
+    Msg::FilenameSchemeiTunesDefault,  // the layout of folders and names iTunes made known
+    Msg::FilenamesUseDefaultSettings,  //   "
+    Msg::ReportNoiTunesFolder,         // the iPod's own folder iPod_Control/iTunes
+};
+// The eject step names the iPod by its root; it is never reached with the local library.
+const Msg kEjectStepDriveTexts[] = {Msg::EjectiPodBeforeImport, Msg::iPodMountedReadOnly};
+
+bool listed(const Msg* begin, const Msg* end, Msg id) { return std::find(begin, end, id) != end; }
 
 }  // namespace
 
@@ -135,9 +329,15 @@ class TestCatalogue : public QObject {
 
   // Every line break a caller receives is a CR LF pair; a bare LF or CR would show as a wrong break
   // in message boxes and in the CR LF log file.
+  void everyLineBreakIsCrLf_data() {
+    QTest::addColumn<LibraryBackend>("backend");
+    QTest::newRow("iTunes") << LibraryBackend::iTunes;
+    QTest::newRow("local library") << LibraryBackend::LocalLibrary;
+  }
   void everyLineBreakIsCrLf() {
+    QFETCH(LibraryBackend, backend);
     Catalogue c;
-    c.load(QStringLiteral("ENG"), QStringLiteral("4.2"));
+    c.load(QStringLiteral("ENG"), QStringLiteral("4.2"), backend);
     for (int i = 0; i < kSlotCount; ++i) {
       const QString& t = c.text(static_cast<Msg>(i));
       for (qsizetype p = 0; p < t.size(); ++p) {
@@ -147,15 +347,17 @@ class TestCatalogue : public QObject {
     }
   }
 
-  // Every slot carries a text in the English catalogue, so there is no empty slot to read there; an
-  // unloaded catalogue shows that reading a slot without a text gives an empty string.
+  // An unloaded catalogue shows that reading a slot without a text gives an empty string; loaded,
+  // every slot but one carries a text.
   void slotsBeforeAndAfterLoad() {
     Catalogue c;
     for (int i = 0; i < kSlotCount; ++i) QVERIFY(c.text(static_cast<Msg>(i)).isEmpty());
     QCOMPARE(c.format(Msg::LogSongLine, {QStringLiteral("x")}), QString());
     c.load(QStringLiteral("ENG"), QStringLiteral("4.2"));
+    // The one slot without a text for iTunes: its results block has no line for the library's folder.
     for (int i = 0; i < kSlotCount; ++i)
-      QVERIFY2(!c.text(static_cast<Msg>(i)).isEmpty(), qPrintable(QString::number(i)));
+      QVERIFY2(c.text(static_cast<Msg>(i)).isEmpty() == (static_cast<Msg>(i) == Msg::ImportResultsLibraryFolder),
+               qPrintable(QString::number(i)));
   }
 
   void loadingTwiceGivesTheSameTexts() {
@@ -215,6 +417,69 @@ class TestCatalogue : public QObject {
     QFETCH(QStringList, args);
     QFETCH(QString, expected);
     QCOMPARE(::formatText(pattern, args), expected);
+  }
+
+  void localLibraryReplacements_data() {
+    QTest::addColumn<Msg>("id");
+    QTest::addColumn<QString>("iTunes");
+    QTest::addColumn<QString>("localLibrary");
+    for (const Replacement& r : kLocalLibraryReplacements)
+      QTest::newRow(r.name) << r.id << crlf(r.iTunes) << crlf(r.localLibrary);
+  }
+  void localLibraryReplacements() {
+    QFETCH(Msg, id);
+    QFETCH(QString, iTunes);
+    QFETCH(QString, localLibrary);
+    Catalogue documented;
+    documented.load(QStringLiteral("ENG"), QStringLiteral("4.2"), LibraryBackend::iTunes);
+    Catalogue local;
+    local.load(QStringLiteral("ENG"), QStringLiteral("4.2"), LibraryBackend::LocalLibrary);
+    QCOMPARE(documented.text(id), iTunes);
+    QCOMPARE(local.text(id), localLibrary);
+    QVERIFY(iTunes != localLibrary);
+  }
+
+  // Over the whole catalogue: a slot the table does not list is the same for both libraries, so the
+  // table names every replaced text; no text of the local library's build names iTunes as its
+  // library or a drive, except those about the real iTunes and the eject step that only iTunes needs.
+  void localLibraryCatalogueNamesNoiTunesLibrary() {
+    Catalogue documented;
+    documented.load(QStringLiteral("ENG"), QStringLiteral("4.2"));
+    Catalogue local;
+    local.load(QStringLiteral("ENG"), QStringLiteral("4.2"), LibraryBackend::LocalLibrary);
+    QCOMPARE(documented.libraryBackend(), LibraryBackend::iTunes);
+    QCOMPARE(local.libraryBackend(), LibraryBackend::LocalLibrary);
+    for (int i = 0; i < kSlotCount; ++i) {
+      const Msg id = static_cast<Msg>(i);
+      const QString& text = local.text(id);
+      const bool replaced = std::any_of(std::begin(kLocalLibraryReplacements), std::end(kLocalLibraryReplacements),
+                                        [id](const Replacement& r) { return r.id == id; });
+      if (!replaced) QVERIFY2(text == documented.text(id), qPrintable(text));
+      QVERIFY2(!text.isEmpty(), qPrintable(QString::number(i)));
+      if (text.contains(QLatin1String("iTunes"), Qt::CaseInsensitive))
+        QVERIFY2(listed(std::begin(kAboutTheRealiTunes), std::end(kAboutTheRealiTunes), id), qPrintable(text));
+      if (text.contains(QLatin1String("drive"), Qt::CaseInsensitive))
+        QVERIFY2(listed(std::begin(kEjectStepDriveTexts), std::end(kEjectStepDriveTexts), id), qPrintable(text));
+    }
+  }
+
+  void driveText_data() {
+    QTest::addColumn<LibraryBackend>("backend");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("iTunes: the root alone")
+        << LibraryBackend::iTunes << QStringLiteral("MY IPOD") << QStringLiteral("/media/MYIPOD");
+    QTest::newRow("local: label and mount point")
+        << LibraryBackend::LocalLibrary << QStringLiteral("MY IPOD") << QStringLiteral("MY IPOD (/media/MYIPOD)");
+    QTest::newRow("local: no label") << LibraryBackend::LocalLibrary << QString() << QStringLiteral("/media/MYIPOD");
+  }
+  void driveText() {
+    QFETCH(LibraryBackend, backend);
+    QFETCH(QString, label);
+    QFETCH(QString, expected);
+    Catalogue c;
+    c.load(QStringLiteral("ENG"), QStringLiteral("4.2"), backend);
+    QCOMPARE(c.driveText(QStringLiteral("/media/MYIPOD"), label), expected);
   }
 
   void formatFillsACatalogueText() {

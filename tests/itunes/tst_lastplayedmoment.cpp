@@ -92,6 +92,28 @@ class TestLastPlayedMoment : public QObject {
     // The tests run in Pacific/Chatham: there the machine's own zone gives the same moments.
     if (zone == QTimeZone::systemTimeZoneId()) QCOMPARE(lastPlayedMoment(text, l).toUTC(), moment);
   }
+  // The reader a run keeps for all its songs gives for every text what the text alone gives,
+  // whatever it read before: the same day at other times, a text seen twice, a skipped hour of the
+  // machine's zone, texts that name nothing.
+  void oneReaderReadsEveryTextAsAlone() {
+    const QLocale l(QLocale::German);
+    const FieldRenderer renderer(l);
+    QStringList texts;
+    for (const QDateTime& played :
+         {QDateTime(QDate(2008, 9, 28), QTime(1, 30)), QDateTime(QDate(2008, 9, 28), QTime(3, 0)),
+          QDateTime(QDate(2008, 9, 28), QTime(23, 59, 59)), QDateTime(QDate(2008, 9, 27), QTime(0, 0)),
+          QDateTime(QDate(1999, 12, 31), QTime(9, 59, 59))})
+      texts << renderer.LastPlayed(macSecondsOf(played));
+    texts << texts.first() << QStringLiteral("yesterday") << QString() << texts.at(1);
+    LastPlayedReader reader(l);
+    for (const QString& text : texts) {
+      const QDateTime alone = lastPlayedMoment(text, l);
+      QCOMPARE(reader.moment(text), alone);
+      const std::optional<qint64> msecs = reader.msecsSinceEpoch(text);
+      QCOMPARE(msecs.has_value(), alone.isValid());
+      if (msecs) QCOMPARE(*msecs, alone.toMSecsSinceEpoch());
+    }
+  }
   void namesNothingForOtherTexts() {
     QVERIFY(!lastPlayedMoment(QString(), QLocale::c()).isValid());
     QVERIFY(!lastPlayedMoment(QStringLiteral("yesterday"), QLocale::c()).isValid());

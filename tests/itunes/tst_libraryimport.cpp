@@ -348,6 +348,8 @@ class TestLibraryImport : public QObject {
   void busyLibraryIsWaitedFor();
   void aMirrorThatCannotBeWrittenIsReported();
   void ejectCancelledImportsNothing();
+  void noEjectForALibraryThatNeverUpdatesAniPod_data();
+  void noEjectForALibraryThatNeverUpdatesAniPod();
   void neverWritesTagsIntoTheiPod();
 };
 
@@ -1102,6 +1104,45 @@ void TestLibraryImport::ejectCancelledImportsNothing() {
   QCOMPARE(f.harness.prompter.shown().size(), 1);
   QCOMPARE(f.faults->opens, 0);
   QVERIFY(!f.song(1).Imported);
+}
+
+void TestLibraryImport::noEjectForALibraryThatNeverUpdatesAniPod_data() {
+  QTest::addColumn<char>("autoUpdateByte");
+  QTest::addColumn<QString>("logged");
+  QTest::newRow("set to update automatically") << '\1'
+                                               << QStringLiteral(
+                                                      "iPod has \"Auto-update\" enabled, but the music library never "
+                                                      "updates an iPod: not necessary to eject it.");
+  QTest::newRow("managed by hand") << '\0'
+                                   << QStringLiteral("iPod has \"Auto-update\" disabled, not necessary to eject it.");
+}
+
+void TestLibraryImport::noEjectForALibraryThatNeverUpdatesAniPod() {
+  QFETCH(char, autoUpdateByte);
+  QFETCH(QString, logged);
+  ImportFixture f({{}}, {});
+  f.copied({1});
+  QFile prefs(iTunesPrefsPathOf(f.harness.iPod->root()));
+  QVERIFY(prefs.open(QIODevice::WriteOnly));
+  prefs.write(QByteArray(16, autoUpdateByte));
+  prefs.close();
+  f.mounts.mount(f.harness.iPod->root());
+  // The same library, known as one that never touches an iPod.
+  f.import.reset();
+  f.connection = std::make_unique<LibraryConnection>(
+      localLibraryOpener(f.musicFolder), f.harness.catalogue, *f.harness.log, f.harness.prompter, f.view,
+      LibraryPauses{0, 0, 0, 0}, LibraryLocker{}, LibraryBackend::LocalLibrary);
+  QVERIFY(!f.connection->mayUpdateiPods());
+  f.import = std::make_unique<LibraryImport>(f.harness.state, f.harness.catalogue, *f.harness.log, f.harness.prompter,
+                                             f.view, *f.connection, f.settings, f.mounts, ImportFixture::kMainPlaylist);
+  f.import->ImportCopiedSongs();
+  const QStringList lines = f.newLogLines();
+  QVERIFY2(!lines.isEmpty() && lines.first() == logged, qPrintable(lines.join(u'|')));
+  QCOMPARE(lines.count(logged), 1);
+  // No question before the import; the only box is the finished message.
+  QCOMPARE(f.harness.prompter.shown().size(), 1);
+  QCOMPARE(f.harness.prompter.shown().first().text, f.harness.catalogue.text(Msg::ImportFinished));
+  QVERIFY(f.song(1).Imported);
 }
 
 QTEST_GUILESS_MAIN(TestLibraryImport)

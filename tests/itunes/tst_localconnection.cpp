@@ -22,6 +22,7 @@ class TestLocalConnection : public QObject {
   void anUnusableLibraryFailsAtOnceWithItsReason_data();
   void anUnusableLibraryFailsAtOnceWithItsReason();
   void oneRunAtATime();
+  void theLocalLibrarysPausesOnlyLetMessagesThrough();
 
  private:
   std::unique_ptr<QTemporaryDir> dir_;
@@ -154,6 +155,19 @@ void TestLocalConnection::oneRunAtATime() {
   QVERIFY(!QFileInfo::exists(musicFolder + QStringLiteral("/Songlift Library/library.lock")));
   QVERIFY(first.HoldForRun());
   first.EndRun();
+}
+
+void TestLocalConnection::theLocalLibrarysPausesOnlyLetMessagesThrough() {
+  // The local library takes no pause, yet every place a run pauses still lets the window see a
+  // click on the cancel button: once, without waiting for a later pump.
+  LibraryConnection connection(localLibraryOpener(dir_->filePath(QStringLiteral("Music"))), englishCatalogue(), *log_,
+                               prompter_, view_, LibraryPauses::forImmediateLibrary());
+  const LibraryPauses& pauses = connection.pauses();
+  for (const int ms : {pauses.afterConnectMs, pauses.addPollMs, pauses.beforePlaylistMs, pauses.syncStepMs}) {
+    const int pumps = view_.pumps;
+    connection.Wait(ms);
+    QCOMPARE(view_.pumps, pumps + 1);
+  }
 }
 
 QTEST_GUILESS_MAIN(TestLocalConnection)

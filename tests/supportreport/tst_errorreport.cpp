@@ -129,7 +129,8 @@ class TestErrorReport : public QObject {
  private:
   ErrorReport report() {
     return ErrorReport(info_, state_, catalogue_, *log_, prompter_, *volumes_,
-                       {base_->filePath(QStringLiteral("Desktop")), base_->filePath(QStringLiteral("Music/iTunes/"))},
+                       {base_->filePath(QStringLiteral("Desktop")),
+                        ErrorReportPlaces::iTunesLibraryFiles(base_->filePath(QStringLiteral("Music/iTunes/")))},
                        {QStringLiteral("support@example.org"),
                         QStringLiteral("Songlift error report"),
                         QStringLiteral("There was a problem after I have done the following actions with Songlift:"),
@@ -429,8 +430,15 @@ void TestErrorReport::sendErrorReport_data() {
   QTest::addColumn<int>("mailExitCode");  // -1: no mail program at all
   QTest::addColumn<QString>("message");
   QTest::newRow("mail program takes it") << 0 << "E-Mail successfully created.";
-  QTest::newRow("mail program fails") << 3 << "E-Mail could not be created.";
-  QTest::newRow("no mail program") << -1 << "E-Mail could not be created.";
+  // "<archive>" stands for the archive's path: without a mail program the user must find it.
+  QTest::newRow("mail program fails")
+      << 3
+      << "E-Mail could not be created.\n\nThe error report was saved as <archive>. Please attach it to an e-mail to "
+         "support@example.org.";
+  QTest::newRow("no mail program")
+      << -1
+      << "E-Mail could not be created.\n\nThe error report was saved as <archive>. Please attach it to an e-mail to "
+         "support@example.org.";
 }
 
 void TestErrorReport::sendErrorReport() {
@@ -456,7 +464,9 @@ void TestErrorReport::sendErrorReport() {
                                              "--attach", archive, "support@example.org"}));
   }
   QCOMPARE(prompter_.shown().size(), 1);
+  message.replace(QStringLiteral("<archive>"), archive);
   QCOMPARE(prompter_.shown().first().text, message);
+  if (mailExitCode != 0) QVERIFY(log_->lines().contains(message.section(QStringLiteral("\n\n"), 1)));
   QCOMPARE(prompter_.shown().first().caption, QStringLiteral("Songlift"));
   QCOMPARE(prompter_.shown().first().icon, MessageIcon::Information);
   QCOMPARE(log_->lines().mid(1, 6),

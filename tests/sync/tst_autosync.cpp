@@ -246,14 +246,15 @@ void TestAutoSync::synchronisesAnEntireiPod() {
 
   // The copy and import phases narrate between the synchronisation's own lines.
   const QString target = FindiTunesMusicFolder(f.musicFolder(), MusicFolderForm::Posix);
+  // The copy's progress is one line, replaced song by song.
+  QVERIFY(!f.log->syncMessages().contains(QStringLiteral(" Copying file : 1 from 2")));
   QVERIFY2(
       inOrder(
           f.log->syncMessages(),
           {QStringLiteral(" Found 1 objects in iTunes."), QStringLiteral(" Found 2 songs which must be syncronized."),
            QStringLiteral(" Copying the missing songs to your iTunes music folder."), QStringLiteral(" ") + target,
-           QStringLiteral(" Copying file : 1 from 2"), QStringLiteral(" Copying file : 2 from 2"),
-           QStringLiteral("Songs copied:                        2"), QString(),
-           QStringLiteral(" Importing songs and checking playlists..."),
+           QStringLiteral(" Copying file : 2 from 2"), QStringLiteral("Songs copied:                        2"),
+           QString(), QStringLiteral(" Importing songs and checking playlists..."),
            QStringLiteral(" Finished song importing in iTunes."), QStringLiteral("Songs imported in iTunes:      2")}),
       qPrintable(f.log->syncMessages().join(u'|')));
   QVERIFY(inOrder(f.log->lines(), {QStringLiteral(" Found 2 songs which must be syncronized."),
@@ -385,9 +386,13 @@ void TestAutoSync::withoutAniPodNothingHappens() {
   QCOMPARE(box.text, f.catalogue.text(Msg::NoiPodFound));
   QCOMPARE(box.caption, QStringLiteral("Songlift"));
   QCOMPARE(box.icon, MessageIcon::Warning);
-  QCOMPARE(f.log->lines().last(), f.catalogue.text(Msg::NoiPodFound).split(QStringLiteral("\r\n")).last());
-  QCOMPARE(f.log->syncMessages().size(), 3);
-  QCOMPARE(f.log->syncMessages().last(), QStringLiteral(" Scanning for iPod..."));
+  const QStringList& lines = f.log->lines();
+  QCOMPARE(lines.at(lines.size() - 2), f.catalogue.text(Msg::NoiPodFound).split(QStringLiteral("\r\n")).last());
+  QCOMPARE(lines.last(), QStringLiteral(" Synchronization stopped."));
+  // The narration ends by saying that the run stopped.
+  QCOMPARE(f.log->syncMessages().size(), 4);
+  QCOMPARE(f.log->syncMessages().at(2), QStringLiteral(" Scanning for iPod..."));
+  QCOMPARE(f.log->syncMessages().last(), QStringLiteral(" Synchronization stopped."));
   QVERIFY(!f.state.iPodSelected());
   QVERIFY(!QFileInfo::exists(f.musicFolder()));
 }
@@ -398,7 +403,9 @@ void TestAutoSync::aniPodThatCannotBeLoadedEndsTheRun() {
   QCOMPARE(f.sync->RunAutoSync(), AutoSyncOutcome::iPodNotLoaded);
   // The loader told the user; the run neither reads the library nor asks about ejecting the iPod.
   QCOMPARE(f.prompter.shown().size(), 1);
-  QCOMPARE(f.log->syncMessages().last(), QStringLiteral(" Scanning for songs on iPod ") + f.iPodRoot + u':');
+  const QStringList narration = f.log->syncMessages();
+  QCOMPARE(narration.at(narration.size() - 2), QStringLiteral(" Scanning for songs on iPod ") + f.iPodRoot + u':');
+  QCOMPARE(narration.last(), QStringLiteral(" Synchronization stopped."));
   QVERIFY(!QFileInfo::exists(f.musicFolder()));
   QVERIFY(!f.state.AutoSyncActive);
   QCOMPARE(f.display.state(), DisplayState::Ready);
@@ -552,6 +559,8 @@ void TestAutoSync::aCancelledCopyDoesNotStopTheRun() {
   QVERIFY(inOrder(f.log->syncMessages(), {QStringLiteral(" Importing songs and checking playlists..."),
                                           QStringLiteral("Songs imported in iTunes:      0"),
                                           QStringLiteral("Playlists created:                    1")}));
+  // Its last line says that the run was cut short.
+  QCOMPARE(f.log->syncMessages().last(), f.catalogue.text(Msg::SyncCancelledByUser));
   LocalLibrary library(f.musicFolder());
   QVERIFY(playlistNamed(library, QStringLiteral("Two")));
   QCOMPARE(f.captions.last(), QStringLiteral("Start synchronization"));
@@ -601,6 +610,10 @@ void TestAutoSync::checksTheMissingSongs() {
   QCOMPARE(f.view.statusTexts.last(), f.totals->text());
   QVERIFY(f.newLogLines().isEmpty());
   QVERIFY(f.log->syncMessages().isEmpty());
+  // The user is told what the check found.
+  QCOMPARE(f.prompter.shown().size(), 1);
+  QCOMPARE(f.prompter.shown().first().text,
+           QStringLiteral("2 songs are missing in iTunes, they are checked for copying now."));
   QVERIFY(!f.connection->library());
   QVERIFY(filesBelow(f.mediaFolder()).isEmpty());
 }

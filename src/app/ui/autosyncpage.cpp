@@ -1,10 +1,15 @@
 #include "app/ui/autosyncpage.h"
 
+#include <QDir>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include "app/ui/displaytext.h"
@@ -15,10 +20,11 @@ namespace {
 constexpr int kTopPanelHeight = 79;
 }
 
-AutoSyncPage::AutoSyncPage(Log& log, const Catalogue& catalogue, QWidget* parent)
+AutoSyncPage::AutoSyncPage(Log& log, const Catalogue& catalogue, QString libraryMusicFolder, QWidget* parent)
     : QWidget(parent),
       log_(log),
       catalogue_(catalogue),
+      libraryMusicFolder_(std::move(libraryMusicFolder)),
       ElPopupButton_AutoSync(new QPushButton(this)),
       Label_AutoSyncDescription(new QLabel(this)),
       ElMemo_SyncMessages(new QPlainTextEdit(this)) {
@@ -30,6 +36,8 @@ AutoSyncPage::AutoSyncPage(Log& log, const Catalogue& catalogue, QWidget* parent
   Label_AutoSyncDescription->setTextFormat(Qt::PlainText);
   ElMemo_SyncMessages->setReadOnly(true);
   ElMemo_SyncMessages->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // The results blocks line their numbers up with blanks, which only a fixed-width font keeps.
+  ElMemo_SyncMessages->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
 
   auto* topPanel = new QWidget(this);
   topPanel->setFixedHeight(kTopPanelHeight);
@@ -44,11 +52,13 @@ AutoSyncPage::AutoSyncPage(Log& log, const Catalogue& catalogue, QWidget* parent
   ElMemo_SyncMessages->setPlainText(forDisplay(log.syncMessages().join(QLatin1Char('\n'))));
   connect(&log, &Log::syncMessageAdded, this, &AutoSyncPage::appendSyncMessage);
   connect(&log, &Log::syncMessagesCleared, this, &AutoSyncPage::clearSyncMessages);
+  connect(&log, &Log::syncMessageReplaced, this, &AutoSyncPage::replaceLastSyncMessage);
 }
 
 void AutoSyncPage::SetWindowTexts() {
   ElPopupButton_AutoSync->setText(catalogue_.text(Msg::StartSynchronization));
-  Label_AutoSyncDescription->setText(forDisplay(catalogue_.text(Msg::AutoSyncDescription)));
+  Label_AutoSyncDescription->setText(
+      forDisplay(catalogue_.format(Msg::AutoSyncDescription, {QDir::toNativeSeparators(libraryMusicFolder_)})));
 }
 
 void AutoSyncPage::appendSyncMessage(const QString& text) {
@@ -63,3 +73,11 @@ void AutoSyncPage::appendSyncMessage(const QString& text) {
 }
 
 void AutoSyncPage::clearSyncMessages() { ElMemo_SyncMessages->clear(); }
+
+void AutoSyncPage::replaceLastSyncMessage(const QString& line) {
+  QTextCursor cursor(ElMemo_SyncMessages->document()->lastBlock());
+  cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+  cursor.insertText(forDisplay(line));
+  QScrollBar* bar = ElMemo_SyncMessages->verticalScrollBar();
+  bar->setValue(bar->maximum());
+}

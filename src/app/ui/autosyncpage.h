@@ -13,7 +13,9 @@ class QPushButton;
 class AutoSyncPage : public QWidget {
   Q_OBJECT
  public:
-  AutoSyncPage(Log& log, const Catalogue& catalogue, QWidget* parent = nullptr);
+  // libraryMusicFolder is where the synchronisation copies to; the description names it where the
+  // catalogue's text has a place for it.
+  AutoSyncPage(Log& log, const Catalogue& catalogue, QString libraryMusicFolder, QWidget* parent = nullptr);
 
   void SetWindowTexts();
   QPushButton* syncButton() const { return ElPopupButton_AutoSync; }
@@ -21,9 +23,11 @@ class AutoSyncPage : public QWidget {
  private:
   void appendSyncMessage(const QString& text);
   void clearSyncMessages();
+  void replaceLastSyncMessage(const QString& line);
 
   Log& log_;
   const Catalogue& catalogue_;
+  const QString libraryMusicFolder_;
   QPushButton* ElPopupButton_AutoSync;
   QLabel* Label_AutoSyncDescription;
   QPlainTextEdit* ElMemo_SyncMessages;

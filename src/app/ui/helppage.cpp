@@ -1,17 +1,19 @@
 #include "app/ui/helppage.h"
 
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextBrowser>
+#include <QTextCharFormat>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -20,6 +22,7 @@
 #include "app/makercontact.h"
 #include "app/rtftext.h"
 #include "app/ui/displaytext.h"
+#include "app/ui/openforuser.h"
 #include "core/appinfo.h"
 #include "core/catalogue.h"
 #include "core/settings.h"
@@ -71,6 +74,32 @@ QToolButton* dropDownButton(QWidget* parent, const char* name) {
   return b;
 }
 
+// The runs in the box's font: bold stays bold, and a run set larger than the body text (a heading)
+// is as much larger in the box. The body's size is the one most of the text has.
+void showRuns(QTextEdit* box, const QList<RtfRun>& runs) {
+  QHash<int, qsizetype> charactersOfSize;
+  for (const RtfRun& run : runs) charactersOfSize[run.halfPoints] += run.text.size();
+  int bodyHalfPoints = 0;
+  qsizetype most = -1;
+  for (auto it = charactersOfSize.cbegin(); it != charactersOfSize.cend(); ++it) {
+    if (it.value() > most || (it.value() == most && it.key() < bodyHalfPoints)) {
+      most = it.value();
+      bodyHalfPoints = it.key();
+    }
+  }
+  box->clear();
+  QTextCursor cursor(box->document());
+  const qreal bodyPoints = box->font().pointSizeF();
+  for (const RtfRun& run : runs) {
+    QTextCharFormat format;
+    format.setFontWeight(run.bold ? QFont::Bold : QFont::Normal);
+    if (bodyHalfPoints > 0 && run.halfPoints > bodyHalfPoints)
+      format.setFontPointSize(bodyPoints * run.halfPoints / bodyHalfPoints);
+    cursor.insertText(run.text, format);
+  }
+  box->moveCursor(QTextCursor::Start);
+}
+
 QTextEdit* shippedTextBox(QWidget* page, const char* name) {
   auto* box = new QTextEdit(page);
   box->setObjectName(QLatin1String(name));
@@ -96,7 +125,6 @@ QLabel* linkLabel(QWidget* parent, const char* name, const QUrl& url, const QStr
   label->setText(QStringLiteral("<a href=\"%1\">%2</a>")
                      .arg(QString::fromUtf8(url.toEncoded()).toHtmlEscaped(), shownText.toHtmlEscaped()));
   label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-  label->setOpenExternalLinks(true);
   return label;
 }
 }  // namespace
@@ -147,6 +175,8 @@ HelpPage::HelpPage(const AppInfo& info, const Catalogue& catalogue, Prompter& pr
   Label_AboutWebSite = linkLabel(about, "Label_AboutWebSite", webSite, webSite.host());
   Label_AboutSupportMail = linkLabel(about, "Label_AboutSupportMail", supportMailUrl(), supportMailAddress());
   ElPopupButton_AboutFeedback = button(about, "ElPopupButton_AboutFeedback");
+  connect(Label_AboutWebSite, &QLabel::linkActivated, this, &HelpPage::openLink);
+  connect(Label_AboutSupportMail, &QLabel::linkActivated, this, &HelpPage::openLink);
   auto* aboutLayout = new QVBoxLayout(about);
   aboutLayout->setContentsMargins(24, 16, 24, 16);
   aboutLayout->setSpacing(12);
@@ -228,7 +258,14 @@ void HelpPage::ElPopupButton_HelpClick() {
 }
 
 void HelpPage::ElPopupButton_FeedbackClick() {
-  QDesktopServices::openUrl(supportMailUrl(catalogue_.text(Msg::ProgramName)));
+  openForUser(supportMailUrl(catalogue_.text(Msg::ProgramName)), supportMailAddress(), catalogue_, prompter_, this,
+              opener_);
+}
+
+void HelpPage::openLink(const QString& link) {
+  const QUrl url(link);
+  openForUser(url, url.scheme() == QLatin1String("mailto") ? url.path() : url.toString(), catalogue_, prompter_, this,
+              opener_);
 }
 
 void HelpPage::setUpdateRoute(UpdateRoute route) {
@@ -272,5 +309,5 @@ void HelpPage::showShippedFile(const QString& path, QTextEdit* box) {
                           catalogue_.text(Msg::CaptionMissingFile), MessageIcon::Error);
     return;
   }
-  box->setPlainText(rtfToPlainText(file.readAll()));
+  showRuns(box, rtfToRuns(file.readAll()));
 }

@@ -35,6 +35,8 @@ class HelpPage : public QWidget {
   // A drop-down button: with several iPods connected it offers the iPod list to install on.
   QToolButton* installOniPodButton() const { return ElPopupButton_InstallOniPod; }
   QPushButton* sendErrorReportButton() const { return ElPopupButton_SendErrorReport; }
+  // The program that opens addresses for the user ("xdg-open"); tests put another in its place.
+  void setOpener(const QString& opener) { opener_ = opener; }
 
   UpdateRoute updateRoute() const { return updateRoute_; }
   // Lets a build with the online update show the page of one without it; a build without it keeps
@@ -55,6 +57,8 @@ class HelpPage : public QWidget {
   void ElTabSheet_HelpContainerLicenseShow();
   void ElTabSheet_HelpContainerAboutShow();
   void showShippedFile(const QString& path, QTextEdit* box);
+  // A link of the About page: opened by the user's program, or shown when there is none.
+  void openLink(const QString& link);
 
   const AppInfo& info_;
   const Catalogue& catalogue_;
@@ -79,4 +83,5 @@ class HelpPage : public QWidget {
   QPushButton* ElPopupButton_AboutFeedback;
   QDialog* helpWindow_ = nullptr;
   QTextBrowser* helpBrowser_ = nullptr;
+  QString opener_ = QStringLiteral("xdg-open");
 };

@@ -1,5 +1,6 @@
 #include "app/ui/logpage.h"
 
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -23,9 +24,11 @@ LogPage::LogPage(Log& log, const Catalogue& catalogue, QWidget* parent)
   ElPopupButton_LogDelete->setObjectName(QStringLiteral("ElPopupButton_LogDelete"));
 
   Memo_Log->setReadOnly(true);
-  Memo_Log->setLineWrapMode(QPlainTextEdit::NoWrap);
-  Memo_Log->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // Long lines (song paths) wrap, so nothing is hidden past the box's right edge.
+  Memo_Log->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   Memo_Log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // The results blocks line their numbers up with blanks, which only a fixed-width font keeps.
+  Memo_Log->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
 
   auto* topPanel = new QHBoxLayout;
   topPanel->addWidget(Label_LogHeading, 1);

@@ -1,8 +1,11 @@
 #include "app/ui/mainwindow.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -51,7 +54,7 @@ QWidget* emptyPage(const char* name) {
 }  // namespace
 
 MainWindow::MainWindow(AppContext& app, Prompter& prompter, const VolumeLister* volumes, QWidget* parent)
-    : QMainWindow(parent), app_(app), prompter_(prompter) {
+    : QMainWindow(parent), app_(app), prompter_(prompter), quitApplication_([] { QCoreApplication::quit(); }) {
   buildPages();
   buildStatusBars();
   // The manual page drives the progress bar and the status text, so it comes after them.
@@ -62,11 +65,11 @@ MainWindow::MainWindow(AppContext& app, Prompter& prompter, const VolumeLister* 
   ElTabSheet_Manually->layout()->addWidget(manualPage_);
   library_ = std::make_unique<LibraryConnection>(
       localLibraryOpener(GetMyMusicFolder()), app_.catalogue, app_.log, prompter_, manualPage_->runView(),
-      LibraryPauses::forImmediateLibrary(), localLibraryLocker(GetMyMusicFolder()));
+      LibraryPauses::forImmediateLibrary(), localLibraryLocker(GetMyMusicFolder()), app_.info.libraryBackend);
   copyCommand_ = new CopyCommand(
       app_, prompter_, *manualPage_, [this](const QString& text) { StatusPanel_FreeSpace->setText(text); },
       [this] { ElPageControl_Main->setCurrentWidget(ElTabSheet_Log); }, this, library_.get(), volumes);
-  new SyncButtons(
+  syncButtons_ = new SyncButtons(
       app_, prompter_, *manualPage_, *ElTabSheet_AutoSync, *library_, volumes, [this] { bringToFront(); },
       [this](const QString& text) { StatusPanel_FreeSpace->setText(text); }, this);
   manualPage_->setInstallButton(ElTabSheet_Help->installOniPodButton());
@@ -101,7 +104,7 @@ void MainWindow::buildPages() {
   tabFont.setPointSize(kMainTabFontPointSize);
   ElPageControl_Main->tabBar()->setFont(tabFont);
 
-  ElTabSheet_Welcome = new WelcomePage(app_.catalogue);
+  ElTabSheet_Welcome = new WelcomePage(app_.catalogue, localLibraryMediaFolder(GetMyMusicFolder()));
   ElTabSheet_Welcome->setObjectName(QStringLiteral("ElTabSheet_Welcome"));
   ElTabSheet_Songlift = emptyPage("ElTabSheet_Songlift");
   ElTabSheet_Log = new LogPage(app_.log, app_.catalogue);
@@ -117,7 +120,7 @@ void MainWindow::buildPages() {
 
   ElPageControl_AutoManuell = new QTabWidget;
   ElPageControl_AutoManuell->setObjectName(QStringLiteral("ElPageControl_AutoManuell"));
-  ElTabSheet_AutoSync = new AutoSyncPage(app_.log, app_.catalogue);
+  ElTabSheet_AutoSync = new AutoSyncPage(app_.log, app_.catalogue, localLibraryMediaFolder(GetMyMusicFolder()));
   ElTabSheet_AutoSync->setObjectName(QStringLiteral("ElTabSheet_AutoSync"));
   ElTabSheet_Manually = emptyPage("ElTabSheet_Manually");
   ElPageControl_AutoManuell->addTab(ElTabSheet_AutoSync, QString());
@@ -193,10 +196,41 @@ void MainWindow::SetWindowTexts() {
 void MainWindow::start() {
   // Set before the window shows: the desktop then finds the installed menu entry and its icon.
   QGuiApplication::setDesktopFileName(installedDesktopEntryName());
+  // X11 window managers and task bars read the icon from the window itself.
+  setWindowIcon(QIcon(QStringLiteral(":/icons/songlift.png")));
   checkHelpFile();
   show();
   appendStartLines();
   // The last start-up step, finding the library's music folder, comes with the copy engine.
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  const bool syncing = syncButtons_->running();
+  if (syncing || copyCommand_->running()) {
+    const Catalogue& c = app_.catalogue;
+    if (!prompter_.askYesNo(c.text(syncing ? Msg::QuitWhileSynchronizing : Msg::QuitWhileCopying),
+                            c.text(Msg::ProgramName), MessageIcon::Question)) {
+      event->ignore();
+      return;
+    }
+    // The run's own cancel path: it stops at its next item, writes its results and asks nothing
+    // more, since the run view now reports the quit.
+    app_.state.CopyCancelRequested = true;
+    app_.state.ImportCancelRequested = true;
+    manualPage_->runView().requestQuit();
+    event->accept();
+    // The run is still unwinding inside this event; the program ends once it has returned.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (quitApplication_) quitApplication_();
+        },
+        Qt::QueuedConnection);
+    return;
+  }
+  // A load under way stops without a question: it changes nothing.
+  manualPage_->runView().requestQuit();
+  event->accept();
 }
 
 void MainWindow::bringToFront() {
@@ -215,8 +249,8 @@ void MainWindow::showTargetFolder(const QString& folder) {
   StatusBar_Main->setToolTip(c.format(Msg::StatusTargetFolder, {folder}));
   // A folder whose volume cannot be examined leaves the last known free space standing.
   if (const std::optional<DriveSpace> drive = driveSpaceOf(folder)) {
-    StatusPanel_FreeSpace->setText(
-        c.format(Msg::StatusFreeOnDrive, {QString::number(wholeMegabytes(drive->freeBytes)), drive->root}));
+    StatusPanel_FreeSpace->setText(c.format(Msg::StatusFreeOnDrive, {QString::number(wholeMegabytes(drive->freeBytes)),
+                                                                     c.driveText(drive->root, drive->label)}));
   }
 }
 

@@ -4,6 +4,7 @@
 // one is visible: StatusBar_Main on the "Songlift" page, the empty StatusBar_Leer elsewhere.
 
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 
 class AppContext;
@@ -21,6 +22,7 @@ class QTabWidget;
 class SettingsPage;
 class StatusTextLabel;
 class SupportCommands;
+class SyncButtons;
 class VolumeLister;
 class WelcomePage;
 
@@ -38,12 +40,22 @@ class MainWindow : public QMainWindow {
   // A second start of the program asked this instance to come to the front.
   void bringToFront();
 
+  // What ends the program once the window has been closed during a run; QCoreApplication::quit
+  // unless replaced (tests keep their event loop).
+  void setQuitApplication(std::function<void()> quit) { quitApplication_ = std::move(quit); }
+
+
   // First panel of StatusBar_Main: the status text as written; a narrow panel may show it with a
   // shorter run of blanks.
   void setStatusText(const QString& text);
   QString statusText() const;
   // The bar's hint names the target folder; the second panel the free space on its volume.
   void showTargetFolder(const QString& folder);
+
+ protected:
+  // Closing during a copy, import or synchronisation asks once: Yes stops the run as its cancel
+  // button does, without further questions, and ends the program; No keeps the window and the run.
+  void closeEvent(QCloseEvent* event) override;
 
  private slots:
   void ElPageControl_MainChange(int index);
@@ -76,6 +88,8 @@ class MainWindow : public QMainWindow {
   // share; each run releases it at its end.
   std::unique_ptr<LibraryConnection> library_;
   CopyCommand* copyCommand_;
+  SyncButtons* syncButtons_;
+  std::function<void()> quitApplication_;
   SupportCommands* supportCommands_;
 
   QProgressBar* ProgressBar_Main;

@@ -17,6 +17,7 @@
 #include "itunes/libraryconnection.h"
 #include "itunes/libraryimport.h"
 #include "itunes/librarysnapshot.h"
+#include "itunes/locallibrary.h"
 #include "platform/linuxvolumelister.h"
 #include "sync/autosync.h"
 
@@ -45,6 +46,7 @@ SyncButtons::SyncButtons(AppContext& app, Prompter& prompter, ManualPage& manual
                                            kPathFlavour, &grid);
   CopyRunHooks copyHooks;
   copyHooks.findiTunesMusicFolder = [] { return FindiTunesMusicFolder(GetMyMusicFolder()); };
+  copyHooks.libraryFolder = [] { return localLibraryFolder(GetMyMusicFolder()); };
   copyHooks.setSyncButtonCaption = setCaption;
   copyHooks.showGridRow = [&manualPage](int row) {
     auto* gridView = manualPage.findChild<QAbstractItemView*>(QStringLiteral("GridView_songlist"));
@@ -64,24 +66,28 @@ SyncButtons::SyncButtons(AppContext& app, Prompter& prompter, ManualPage& manual
   loader_ = std::make_unique<iPodLibraryLoader>(app.state, app.catalogue, app.log, prompter, view);
   // A folder the user opened wins over a connected iPod until a scan selects one.
   auto iPodForSync = [&manualPage] { return manualPage.scan().iPodForSync(); };
-  sync_ = std::make_unique<AutoSync>(AutoSyncParts{.state = app.state,
-                                                   .catalogue = app.catalogue,
-                                                   .log = app.log,
-                                                   .prompter = prompter,
-                                                   .view = view,
-                                                   .totals = manualPage.statusTotals(),
-                                                   .display = manualPage.displayState(),
-                                                   .loader = *loader_,
-                                                   .connection = library,
-                                                   .snapshot = *snapshot_,
-                                                   .copy = *copy_,
-                                                   .import = *import_,
-                                                   .firstiPod = iPodForSync,
-                                                   .setSyncButtonCaption = setCaption});
+  sync_ = std::make_unique<AutoSync>(
+      AutoSyncParts{.state = app.state,
+                    .catalogue = app.catalogue,
+                    .log = app.log,
+                    .prompter = prompter,
+                    .view = view,
+                    .totals = manualPage.statusTotals(),
+                    .display = manualPage.displayState(),
+                    .loader = *loader_,
+                    .connection = library,
+                    .snapshot = *snapshot_,
+                    .copy = *copy_,
+                    .import = *import_,
+                    .firstiPod = iPodForSync,
+                    .volumeLabel = [volumes](const QString& root) { return volumes->volumeLabel(root); },
+                    .setSyncButtonCaption = setCaption});
 
   connect(button, &QPushButton::clicked, this, &SyncButtons::ElPopupButton_AutoSyncClick);
   manualPage.setCheckMissingSongsAction([this] { ElPopupButton_ManuSyncClick(); });
 }
+
+bool SyncButtons::running() const { return sync_->running(); }
 
 SyncButtons::~SyncButtons() = default;
 

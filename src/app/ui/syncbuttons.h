@@ -34,6 +34,8 @@ class SyncButtons : public QObject {
   ~SyncButtons() override;
 
   AutoSync& autoSync() { return *sync_; }
+  // True while a synchronisation is under way.
+  bool running() const;
 
  private slots:
   void ElPopupButton_AutoSyncClick();

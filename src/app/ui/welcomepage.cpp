@@ -1,5 +1,6 @@
 #include "app/ui/welcomepage.h"
 
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
@@ -25,9 +26,10 @@ QLabel* textLabel(QWidget* parent, const char* name, int pointSizeDelta, bool bo
 }
 }  // namespace
 
-WelcomePage::WelcomePage(const Catalogue& catalogue, QWidget* parent)
+WelcomePage::WelcomePage(const Catalogue& catalogue, QString libraryMusicFolder, QWidget* parent)
     : QWidget(parent),
       catalogue_(catalogue),
+      libraryMusicFolder_(std::move(libraryMusicFolder)),
       Label_WelcomeHeading(textLabel(this, "Label_WelcomeHeading", 6, true)),
       Label_WelcomeText(textLabel(this, "Label_WelcomeText", 0, false)),
       Label_HintHeading(textLabel(this, "Label_HintHeading", 2, true)),
@@ -58,8 +60,8 @@ void WelcomePage::SetWindowTexts() {
   const Catalogue& c = catalogue_;
   const QString programName = c.text(Msg::ProgramName);
   Label_WelcomeHeading->setText(forDisplay(c.format(Msg::WelcomeHeading, {programName})));
-  Label_WelcomeText->setText(
-      forDisplay(c.format(Msg::WelcomeIntro, {programName}) + kLineBreak + kLineBreak + c.text(Msg::WelcomeHowTo)));
+  Label_WelcomeText->setText(forDisplay(c.format(Msg::WelcomeIntro, {programName}) + kLineBreak + kLineBreak +
+                                        c.format(Msg::WelcomeHowTo, {QDir::toNativeSeparators(libraryMusicFolder_)})));
   Label_HintHeading->setText(forDisplay(c.text(Msg::WelcomeHintHeading)));
   Label_HintText->setText(forDisplay(c.text(Msg::WelcomeHintAutoUpdate) + c.text(Msg::WelcomeHintHowToDisable) +
                                      kLineBreak + kLineBreak + c.text(Msg::WelcomeHintDetails)));

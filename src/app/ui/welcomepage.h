@@ -10,11 +10,14 @@ class QLabel;
 class WelcomePage : public QWidget {
   Q_OBJECT
  public:
-  explicit WelcomePage(const Catalogue& catalogue, QWidget* parent = nullptr);
+  // libraryMusicFolder is where the synchronisation copies to; the how-to names it where the
+  // catalogue's text has a place for it.
+  WelcomePage(const Catalogue& catalogue, QString libraryMusicFolder, QWidget* parent = nullptr);
   void SetWindowTexts();
 
  private:
   const Catalogue& catalogue_;
+  const QString libraryMusicFolder_;
   QLabel* Label_WelcomeHeading;
   QLabel* Label_WelcomeText;
   QLabel* Label_HintHeading;

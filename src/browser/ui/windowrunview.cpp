@@ -17,12 +17,6 @@ WindowRunView::WindowRunView(QProgressBar& progressBar, std::function<void(const
                              QObject* parent)
     : QObject(parent), progressBar_(progressBar), showStatusText_(std::move(showStatusText)) {}
 
-void WindowRunView::watchWindow(QWidget* window) {
-  if (window_) window_->removeEventFilter(this);
-  window_ = window;
-  if (window_) window_->installEventFilter(this);
-}
-
 void WindowRunView::setStatusText(const QString& text) {
   if (showStatusText_) showStatusText_(text);
 }
@@ -33,16 +27,16 @@ void WindowRunView::setProgressRange(qint64 minimum, qint64 maximum) {
 
 void WindowRunView::setProgressValue(qint64 value) { progressBar_.setValue(clampToInt(value)); }
 
+void WindowRunView::settleLayouts() {
+  for (int level = 0; level < kLayoutLevels; ++level)
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
 bool WindowRunView::pumpMessages() {
   if (!sinceLastPump_.isValid() || sinceLastPump_.elapsed() >= kPumpIntervalMs) {
+    settleLayouts();
     QCoreApplication::processEvents();
     sinceLastPump_.start();
   }
   return quitRequested_;
-}
-
-bool WindowRunView::eventFilter(QObject* watched, QEvent* event) {
-  // Closing the only window ends the program as soon as the run returns to the event loop.
-  if (event->type() == QEvent::Close && watched == window_) quitRequested_ = true;
-  return QObject::eventFilter(watched, event);
 }

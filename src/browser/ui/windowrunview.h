@@ -19,13 +19,22 @@ class WindowRunView : public QObject, public RunView {
  public:
   // Pending window messages are processed at most this often during a run.
   static constexpr qint64 kPumpIntervalMs = 15;
+  // More than the nesting depth of the window's layouts.
+  static constexpr int kLayoutLevels = 24;
 
   // showStatusText puts a text into the first status panel.
   WindowRunView(QProgressBar& progressBar, std::function<void(const QString&)> showStatusText,
                 QObject* parent = nullptr);
 
-  // Watches window for being closed.
-  void watchWindow(QWidget* window);
+  // Lays the window out completely before anything is painted. A change deep inside the window
+  // (a panel shown or hidden, a list emptied) is laid out one level further up at each pass of the
+  // event loop, and every tab page on the way repaints all of itself when its turn comes: without
+  // this, a run's pumps would repaint the whole window once per level, one after the other.
+  static void settleLayouts();
+
+  // The window is going and the program with it: from now on every run is told so by
+  // pumpMessages and stops at its next item without asking anything.
+  void requestQuit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
 
   void setStatusText(const QString& text) override;
@@ -33,13 +42,9 @@ class WindowRunView : public QObject, public RunView {
   void setProgressValue(qint64 value) override;
   bool pumpMessages() override;
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
   QProgressBar& progressBar_;
   std::function<void(const QString&)> showStatusText_;
-  QWidget* window_ = nullptr;
   QElapsedTimer sinceLastPump_;
   bool quitRequested_ = false;
 };

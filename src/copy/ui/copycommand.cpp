@@ -14,6 +14,7 @@
 #include "copy/ui/targetfolderdialog.h"
 #include "core/appcontext.h"
 #include "itunes/libraryimport.h"
+#include "itunes/locallibrary.h"
 #include "platform/linuxvolumelister.h"
 
 namespace {
@@ -36,8 +37,14 @@ CopyCommand::CopyCommand(AppContext& app, Prompter& prompter, ManualPage& page,
   naming_ = std::make_unique<NamingScheme>(app.catalogue, app.log, app.settings.values(), app.state.iPodSongs,
                                            kPathFlavour, &page.songGrid());
   CopyRunHooks hooks;
-  hooks.chooseTargetFolder = [this]() { return dialog_->ask(currentMusicFolder(), app_.settings.values().DestDir); };
-  hooks.findiTunesMusicFolder = &CopyCommand::currentMusicFolder;
+  hooks.chooseTargetFolder = [this]() -> std::optional<QString> {
+    const QString musicFolder = currentMusicFolder();
+    const std::optional<QString> chosen = dialog_->ask(musicFolder, app_.settings.values().DestDir);
+    if (chosen && *chosen == musicFolder) createLocalLibrary();
+    return chosen;
+  };
+  hooks.findiTunesMusicFolder = [this] { return currentMusicFolder(); };
+  hooks.libraryFolder = [] { return localLibraryFolder(GetMyMusicFolder()); };
   hooks.setCopyButtonCaption = [this](const QString& caption) { button_.setText(caption); };
   hooks.showGridRow = [this](int row) {
     auto* view = page_.findChild<QAbstractItemView*>(QStringLiteral("GridView_songlist"));
@@ -78,7 +85,28 @@ CopyCommand::CopyCommand(AppContext& app, Prompter& prompter, ManualPage& page,
 
 CopyCommand::~CopyCommand() = default;
 
-QString CopyCommand::currentMusicFolder() { return FindiTunesMusicFolder(GetMyMusicFolder()); }
+QString CopyCommand::currentMusicFolder() const {
+  const QString myMusic = GetMyMusicFolder();
+  const QString found = FindiTunesMusicFolder(myMusic);
+  if (!found.isEmpty() || app_.info.libraryBackend != LibraryBackend::LocalLibrary) return found;
+  // The local library names its music folder once it exists; before its first import the folder
+  // it will have is known all the same, and is offered from the start.
+  const QString planned = localLibraryMediaFolder(myMusic);
+  return planned.isEmpty() ? planned : planned + QLatin1Char('/');
+}
+
+void CopyCommand::createLocalLibrary() const {
+  if (app_.info.libraryBackend != LibraryBackend::LocalLibrary) return;
+  const QString myMusic = GetMyMusicFolder();
+  if (!FindiTunesMusicFolder(myMusic).isEmpty()) return;
+  try {
+    // Opening creates its folders, store and description file, so the copies land in a library
+    // that the next run (and other players) find, whether or not they are imported now.
+    LocalLibrary library(myMusic);
+  } catch (const LibraryError&) {
+    // The copy itself still goes ahead; the import reports a library it cannot open.
+  }
+}
 
 void CopyCommand::Button_StartCopyClick() {
   // The caption tells what a click means; the runs let window messages through between items, so

@@ -29,14 +29,20 @@ class CopyCommand : public QObject {
               QWidget* dialogParent, LibraryConnection* library = nullptr, const VolumeLister* volumes = nullptr);
   ~CopyCommand() override;
 
+  // True while a copy run (with its import) is under way.
+  bool running() const { return running_; }
+
   TargetFolderDialog& dialog() { return *dialog_; }
 
  private slots:
   void Button_StartCopyClick();
 
  private:
-  // The iTunes music folder as the library file names it now; empty when there is none.
-  static QString currentMusicFolder();
+  // The library's music folder as the description file names it; with the local library, before
+  // its first import, the folder it is about to have.
+  QString currentMusicFolder() const;
+  // Creates the local library when the first copy goes into its music folder.
+  void createLocalLibrary() const;
 
   AppContext& app_;
   ManualPage& page_;

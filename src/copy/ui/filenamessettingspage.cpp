@@ -164,7 +164,10 @@ void FilenamesSettingsPage::SetWindowTexts() {
   ElLabel_FilenamesSettings_FilenamePresets->setText(c.text(Msg::LabelFilenamePresets));
   for (QLabel* label : equalsLabels_) label->setText(c.text(Msg::LabelFormatEquals));
   for (QLabel* label : formatLabels_) label->setText(c.text(Msg::LabelFormatString));
-  ElLabel_FilenamesSettings_SyntaxInfo->setText(lineFeeds(c.text(Msg::FilenamesSyntaxInfo)));
+  // The text's line breaks were placed for one width of the page; wrapped by the label instead,
+  // it leaves no orphan words at another width.
+  ElLabel_FilenamesSettings_SyntaxInfo->setText(
+      QString(c.text(Msg::FilenamesSyntaxInfo)).replace(QLatin1String("\r\n"), QLatin1String(" ")));
   const Msg syntax[kSyntaxLabelCount] = {Msg::SyntaxArtistAlbum, Msg::SyntaxSongnameTrack, Msg::SyntaxGenreYear,
                                          Msg::SyntaxDiscBitrate, Msg::SyntaxCommentLength, Msg::SyntaxOriginalSize};
   for (int i = 0; i < kSyntaxLabelCount; ++i) syntaxLabels_[i]->setText(lineFeeds(c.text(syntax[i])));

@@ -49,7 +49,7 @@ SupportCommands::SupportCommands(AppContext& app, Prompter& prompter, const Volu
   const Catalogue& c = app.catalogue;
   const MailDraft mail{supportAddress, c.text(Msg::ReportMailSubject), c.text(Msg::ReportMailMessage), {}};
   report_ = std::make_unique<ErrorReport>(app.info, app.state, c, app.log, prompter, *volumes,
-                                          ErrorReportPlaces::forThisUser(), mail, *view_);
+                                          ErrorReportPlaces::forThisUser(app.info.libraryBackend), mail, *view_);
   crashReporter_ = std::make_unique<CrashReporter>(app.info, c, app.log, prompter, *report_, mail);
 }
 

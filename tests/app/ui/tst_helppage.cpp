@@ -1,9 +1,9 @@
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -12,7 +12,10 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -28,14 +31,10 @@
 #include "support/testinstallation.h"
 
 namespace {
-// Collects the addresses the window asks the desktop to open, instead of starting a mail program.
-class UrlRecorder : public QObject {
-  Q_OBJECT
- public:
-  QList<QUrl> opened;
- public slots:
-  void open(const QUrl& url) { opened.append(url); }
-};
+QString readText(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
 
 bool writeFile(const QString& path, const QByteArray& bytes) {
   QFile file(path);
@@ -121,6 +120,29 @@ class TestHelpPage : public QObject {
     child<QTabWidget>("ElPageControl_HelpContainer")->setCurrentIndex(page);
     QCOMPARE(child<QTextEdit>(qPrintable(box))->toPlainText(), text);
     QVERIFY(prompter_->shown().isEmpty());
+  }
+
+  void headingsOfTheReadmeStandOut() {
+    QVERIFY(writeFile(
+        app_->info.readMeFile,
+        "{\\rtf1\\ansi\\pard\\fs16{\\b\\fs24 Songlift}\\par body text\\par{\\b What you need}\\par more body}"));
+    openHelp();
+    child<QTabWidget>("ElPageControl_HelpContainer")->setCurrentIndex(0);
+    auto* box = child<QTextEdit>("ElRichEdit_Readme");
+    QCOMPARE(box->toPlainText(), QStringLiteral("Songlift\nbody text\nWhat you need\nmore body"));
+    const auto formatOfLine = [box](int line) {
+      QTextCursor cursor(box->document()->findBlockByNumber(line));
+      cursor.movePosition(QTextCursor::NextCharacter);
+      return cursor.charFormat();
+    };
+    const qreal body = box->font().pointSizeF();
+    QCOMPARE(formatOfLine(0).fontWeight(), int(QFont::Bold));
+    QCOMPARE(formatOfLine(0).fontPointSize(), body * 24 / 16);
+    QCOMPARE(formatOfLine(1).fontWeight(), int(QFont::Normal));
+    QCOMPARE(formatOfLine(2).fontWeight(), int(QFont::Bold));
+    // A bold heading in the body's size keeps the box's size.
+    QVERIFY(formatOfLine(2).fontPointSize() == 0 || formatOfLine(2).fontPointSize() == body);
+    QCOMPARE(formatOfLine(3).fontWeight(), int(QFont::Normal));
   }
 
   void readmeIsReadAgainEachTimeItIsShown() {
@@ -209,22 +231,55 @@ class TestHelpPage : public QObject {
     QVERIFY(!window_->findChild<QDialog*>(QStringLiteral("HelpWindow")));
   }
 
-  void feedbackWritesToSupport_data() {
-    QTest::addColumn<QString>("button");
-    QTest::newRow("top panel") << "ElPopupButton_Feedback";
-    QTest::newRow("about page") << "ElPopupButton_AboutFeedback";
+  // Feedback and the About page's links go to the desktop's opener; where it finds no program (as
+  // xdg-open without a mail program or browser), the user is shown the address instead.
+  void feedbackAndLinksReachTheUser_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("openerExit");
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<QString>("shown");
+    const QString mail = QStringLiteral("mailto:support@songlift.example.org?subject=Songlift");
+    QTest::newRow("top panel") << "ElPopupButton_Feedback" << 0 << mail << QString();
+    QTest::newRow("about page") << "ElPopupButton_AboutFeedback" << 0 << mail << QString();
+    QTest::newRow("no mail program") << "ElPopupButton_Feedback" << 3 << mail
+                                     << QStringLiteral("support@songlift.example.org");
+    QTest::newRow("no browser") << "Label_AboutWebSite" << 3 << QStringLiteral("https://songlift.example.org")
+                                << QStringLiteral("https://songlift.example.org");
   }
 
-  void feedbackWritesToSupport() {
-    QFETCH(QString, button);
-    UrlRecorder recorder;
-    QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &recorder, "open");
-    const auto unset = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("mailto")); });
+  void feedbackAndLinksReachTheUser() {
+    QFETCH(QString, control);
+    QFETCH(int, openerExit);
+    QFETCH(QString, opened);
+    QFETCH(QString, shown);
+    QTemporaryDir bin;
+    const QString record = bin.filePath(QStringLiteral("opened"));
+    const QString opener = bin.filePath(QStringLiteral("opener"));
+    QFile script(opener);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write(
+        QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\nexit %2\n").arg(record).arg(openerExit).toUtf8());
+    script.close();
+    QVERIFY(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
+    window_->findChild<HelpPage*>(QStringLiteral("ElTabSheet_Help"))->setOpener(opener);
     openHelp();
-    QTest::mouseClick(child<QPushButton>(qPrintable(button)), Qt::LeftButton);
-    QCOMPARE(recorder.opened.size(), 1);
-    QCOMPARE(recorder.opened.first().toString(),
-             QStringLiteral("mailto:support@songlift.example.org?subject=Songlift"));
+    if (auto* label = window_->findChild<QLabel*>(control)) {
+      child<QTabWidget>("ElPageControl_HelpContainer")
+          ->setCurrentWidget(child<QWidget>("ElTabSheet_HelpContainerAbout"));
+      emit label->linkActivated(opened);
+    } else {
+      QTest::mouseClick(child<QPushButton>(qPrintable(control)), Qt::LeftButton);
+    }
+    QTRY_VERIFY(QFileInfo::exists(record));
+    QTRY_COMPARE(readText(record), opened);
+    if (shown.isEmpty()) {
+      QTest::qWait(200);
+      QVERIFY(prompter_->shown().isEmpty());
+    } else {
+      QTRY_COMPARE(prompter_->shown().size(), 1);
+      QVERIFY2(prompter_->shown().first().text.contains(QStringLiteral("\r\n\r\n") + shown + QStringLiteral("\r\n")),
+               qPrintable(prompter_->shown().first().text));
+    }
   }
 
   // "Online Update" either opens the wizard or, without a connection, says so; which one depends on

@@ -65,6 +65,9 @@ class TestMainWindow : public QObject {
     QCOMPARE(window_->windowTitle(), QStringLiteral("Songlift 4.2"));
     QCOMPARE(window_->size(), QSize(800, 550));
     QVERIFY(window_->isVisible());
+    // The window carries the program's icon for window managers and task bars.
+    QVERIFY(!window_->windowIcon().isNull());
+    QVERIFY(!window_->windowIcon().pixmap(QSize(48, 48)).isNull());
     const QTabWidget* pages = child<QTabWidget>("ElPageControl_Main");
     QCOMPARE(tabCaptions(pages), QStringList({"Welcome", "Songlift", "Logfile", "Settings", "Help"}));
     QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("ElTabSheet_Welcome"));

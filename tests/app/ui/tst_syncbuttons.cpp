@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QCryptographicHash>
 #include <QDirIterator>
+#include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -12,6 +13,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <memory>
 
@@ -104,6 +106,108 @@ class TestSyncButtons : public QObject {
     QCOMPARE(button->text(), QStringLiteral("Start synchronization"));
     QVERIFY(manualPage()->isEnabled());
     QVERIFY(!app_->state.AutoSyncActive);
+  }
+
+  // The local library's build tells the truth: its texts name the library and where it keeps the
+  // music, the iPod by its label and mount point, and an iPod set to update automatically is not
+  // asked to be ejected, since the local library never touches it.
+  void theLocalLibrarysBuildSaysWhereTheMusicGoes() {
+    AppInfo info = install_->info();
+    info.libraryBackend = LibraryBackend::LocalLibrary;
+    app_ = std::make_unique<AppContext>(info, *prompter_);
+    const QString root = addiPod(2, QStringLiteral("MY IPOD"));
+    QVERIFY(writeAutoUpdateSetting(root, true));
+    startWindow();
+    const QString media = QDir::toNativeSeparators(mediaFolder());
+    QVERIFY(findNamedChild<QLabel>(window_.get(), "Label_AutoSyncDescription")->text().contains(media));
+    QVERIFY(findNamedChild<QLabel>(window_.get(), "Label_WelcomeText")->text().contains(media));
+    QTest::mouseClick(syncButton(), Qt::LeftButton);
+
+    for (const ScriptedPrompter::Shown& shown : prompter_->shown()) QVERIFY2(!shown.question, qPrintable(shown.text));
+    const QStringList narration = app_->log.syncMessages();
+    const QString all = narration.join(u'\n');
+    QVERIFY2(narration.contains(QStringLiteral(" iPod found: MY IPOD (") + root + QStringLiteral(").")),
+             qPrintable(all));
+    QVERIFY(narration.contains(QStringLiteral(" Found 0 tracks in your music library.")));
+    QVERIFY(
+        narration.contains(QStringLiteral(" Copying the missing songs to the music folder of the Songlift library.")));
+    QVERIFY(narration.contains(QStringLiteral("Songs imported in library:           2")));
+    // The results end with the library's folder, where players are pointed.
+    QCOMPARE(narration.at(narration.size() - 2),
+             QStringLiteral("Songlift library:                    ") +
+                 QDir::toNativeSeparators(musicFolder() + QStringLiteral("/Songlift Library")));
+    QVERIFY2(!all.contains(u"iTunes"), qPrintable(all));
+    QVERIFY(app_->log.lines().contains(QStringLiteral(
+        "iPod has \"Auto-update\" enabled, but the music library never updates an iPod: not necessary to eject it.")));
+    QCOMPARE(filesBelow(mediaFolder()).size(), 2);
+  }
+
+  // Closing the window during a synchronisation asks once; yes stops the run without another
+  // question, its narration ends by saying so, and the program is told to end.
+  void closingTheWindowDuringASync_data() {
+    QTest::addColumn<bool>("quit");
+    QTest::newRow("no: keep working") << false;
+    QTest::newRow("yes: stop and quit") << true;
+  }
+  void closingTheWindowDuringASync() {
+    QFETCH(bool, quit);
+    addiPod(20);
+    startWindow();
+    int quits = 0;
+    window_->setQuitApplication([&quits] { ++quits; });
+    prompter_->queueAnswers({quit});
+    // Closed in the copy phase, as soon as the button offers to cancel the copy.
+    bool closed = false;
+    QTimer closeWhenCopying;
+    connect(&closeWhenCopying, &QTimer::timeout, this, [&] {
+      if (closed || syncButton()->text() != QStringLiteral("Cancel copy")) return;
+      closed = true;
+      window_->close();
+    });
+    closeWhenCopying.start(0);
+    QTest::mouseClick(syncButton(), Qt::LeftButton);
+    closeWhenCopying.stop();
+    QCoreApplication::processEvents();
+    QVERIFY(closed);
+
+    QCOMPARE(prompter_->shown().size(), 1);
+    QCOMPARE(prompter_->shown().first().text, app_->catalogue.text(Msg::QuitWhileSynchronizing));
+    const QStringList narration = app_->log.syncMessages();
+    QVERIFY(narration.contains(QStringLiteral("Playlists updated:                   0")));
+    if (quit) {
+      QCOMPARE(narration.last(), app_->catalogue.text(Msg::SyncCancelledByUser));
+      QVERIFY(filesBelow(mediaFolder()).size() < 20);
+      QVERIFY(!window_->isVisible());
+      QCOMPARE(quits, 1);
+    } else {
+      QVERIFY(narration.contains(QStringLiteral("Songs imported in iTunes:      20")));
+      QVERIFY(window_->isVisible());
+      QCOMPARE(quits, 0);
+    }
+    QVERIFY(!app_->state.AutoSyncActive);
+  }
+
+  // The narration keeps one progress line for the copy, replaced in place song by song, and the
+  // page shows the same lines.
+  void theCopyProgressIsOneLine() {
+    addiPod(3);
+    startWindow();
+    QTest::mouseClick(syncButton(), Qt::LeftButton);
+    const QStringList narration = app_->log.syncMessages();
+    QCOMPARE(narration.count(QStringLiteral(" Copying file : 3 from 3")), 1);
+    QVERIFY(!narration.contains(QStringLiteral(" Copying file : 1 from 3")));
+    QCOMPARE(findNamedChild<QPlainTextEdit>(window_.get(), "ElMemo_SyncMessages")->toPlainText(),
+             narration.join(u'\n'));
+  }
+
+  // Without an iPod the narration ends by saying that the run stopped.
+  void noiPodEndsWithAStoppedLine() {
+    startWindow();
+    QTest::mouseClick(syncButton(), Qt::LeftButton);
+    const QStringList narration = app_->log.syncMessages();
+    QCOMPARE(narration.last(), app_->catalogue.text(Msg::SyncStopped));
+    QCOMPARE(prompter_->shown().size(), 1);
+    QCOMPARE(prompter_->shown().first().text, app_->catalogue.text(Msg::NoiPodFound));
   }
 
   void theFirstiPodTheScanListsIsSynchronised() {
@@ -225,6 +329,28 @@ class TestSyncButtons : public QObject {
     QVERIFY(app_->state.iPodSongs[2].ToCopy);
     QVERIFY(missing->isEnabled());
     QVERIFY(app_->log.syncMessages().isEmpty());
+    // The user is told what the check found.
+    QCOMPARE(prompter_->shown().last().text,
+             QStringLiteral("2 songs are missing in iTunes, they are checked for copying now."));
+
+    // Once the library has the other two, nothing is missing any more.
+    {
+      LocalLibrary library(musicFolder());
+      for (int i : {1, 3})
+        QCOMPARE(library.addFile(library.libraryPlaylist(), taggedSongFile(root, i))->tracks().size(), 1);
+    }
+    QTest::mouseClick(missing, Qt::LeftButton);
+    QCOMPARE(prompter_->shown().last().text, QStringLiteral("No songs are missing in iTunes."));
+  }
+
+  // Without an iPod there is nothing to compare, and the user is told to scan first.
+  void checkMissingSongsWithoutAniPod() {
+    startWindow();
+    auto* missing = findNamedChild<QPushButton>(window_.get(), "ElPopupButton_CheckMissingSongs");
+    QVERIFY(missing->isEnabled());
+    QTest::mouseClick(missing, Qt::LeftButton);
+    QCOMPARE(prompter_->shown().size(), 1);
+    QCOMPARE(prompter_->shown().first().text, app_->catalogue.text(Msg::InstallScanFirst));
   }
 
  private:

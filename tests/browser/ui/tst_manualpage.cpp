@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -161,6 +162,21 @@ class TestManualPage : public QObject {
     QCOMPARE(prompter_->shown().size(), 1);
     QCOMPARE(prompter_->shown().first().caption, QStringLiteral("How to check songs for copy"));
     QCOMPARE(prompter_->shown().first().showAgainBox, QStringLiteral("Show this again"));
+  }
+
+  // Loading an iPod again (or another one) starts its list at the first row.
+  void aLoadStartsAtTheFirstRow() {
+    addiPod(QStringLiteral("E"), QStringLiteral("MY IPOD"),
+            fixtureBytes(QStringLiteral("itunesdb/classic-1172-tracks.itunesdb")));
+    startWindow();
+    prompter_->queueShowAgain({true});
+    clickScan();
+    auto* view = child<SongGridView>("GridView_songlist");
+    view->scrollTo(view->model()->index(600, 1));
+    QVERIFY(view->verticalScrollBar()->value() > 0);
+    clickScan();
+    QCOMPARE(grid()->rowCount(), 1172);
+    QCOMPARE(view->verticalScrollBar()->value(), 0);
   }
 
   void scanWithTwoiPodsOffersTheList() {

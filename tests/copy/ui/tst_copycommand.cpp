@@ -25,6 +25,31 @@
 #include "support/testinstallation.h"
 
 namespace {
+// A home folder of the test's own for as long as it lives, where the window finds its music folder
+// and its library; the previous home and configuration folder come back afterwards.
+class TemporaryHome {
+ public:
+  TemporaryHome() : home_(qgetenv("HOME")), configHome_(qgetenv("XDG_CONFIG_HOME")) {
+    qputenv("HOME", QFile::encodeName(dir_.path()));
+    qunsetenv("XDG_CONFIG_HOME");
+  }
+  ~TemporaryHome() {
+    qputenv("HOME", home_);
+    if (configHome_.isNull())
+      qunsetenv("XDG_CONFIG_HOME");
+    else
+      qputenv("XDG_CONFIG_HOME", configHome_);
+  }
+  TemporaryHome(const TemporaryHome&) = delete;
+  TemporaryHome& operator=(const TemporaryHome&) = delete;
+  QString path() const { return dir_.path(); }
+
+ private:
+  const QByteArray home_;
+  const QByteArray configHome_;
+  QTemporaryDir dir_;
+};
+
 // Runs action once a modal dialog is up; a failed check inside must not leave the dialog waiting.
 void whenDialogShown(std::function<void(QDialog*)> action) {
   auto* poll = new QTimer;
@@ -148,29 +173,107 @@ class TestCopyCommand : public QObject {
     QCOMPARE(copy->text(), QStringLiteral("Copy"));
   }
 
+  // Closing the window during the run asks once. No: the run goes on to its end and the window
+  // stays. Yes: the run stops as its cancel button stops it, writes its results, asks nothing more
+  // (no import question), and the program is told to end.
+  void closingTheWindowDuringTheRun_data() {
+    QTest::addColumn<bool>("quit");
+    QTest::newRow("no: keep working") << false;
+    QTest::newRow("yes: stop and quit") << true;
+  }
+  void closingTheWindowDuringTheRun() {
+    QFETCH(bool, quit);
+    const int songs = 40;
+    loadiPod(songs, 200000);
+    int quits = 0;
+    window_->setQuitApplication([&quits] { ++quits; });
+    for (int i = 1; i <= songs; ++i) app_->state.iPodSongs[i - 1].ToCopy = true;
+    prompter_->queueAnswers({quit, false});  // the close question; without quitting, no import
+    whenDialogShown(answerWithSavedFolder);
+    QPushButton* copy = copyButton();
+    bool closed = false;
+    auto* closeWhenRunning = new QTimer(this);
+    connect(closeWhenRunning, &QTimer::timeout, this, [&] {
+      if (closed || copy->text() != QStringLiteral("&Cancel Copy")) return;
+      closed = true;
+      window_->close();
+    });
+    closeWhenRunning->start(0);
+    QTest::mouseClick(copy, Qt::LeftButton);
+    delete closeWhenRunning;
+    QCoreApplication::processEvents();
+
+    QVERIFY(closed);
+    QVERIFY(!prompter_->shown().isEmpty());
+    QCOMPARE(prompter_->shown().first().text, app_->catalogue.text(Msg::QuitWhileCopying));
+    const QStringList& log = app_->log.lines();
+    QVERIFY(log.contains(QStringLiteral("Songs with errors:                   0")));
+    if (quit) {
+      // One question only, then the results block, and the program ends.
+      QCOMPARE(prompter_->shown().size(), 1);
+      QVERIFY(log.contains(app_->catalogue.text(Msg::CopyCancelledByUser)));
+      QVERIFY(app_->state.CopiedTotal < songs);
+      QVERIFY(!window_->isVisible());
+      QCOMPARE(quits, 1);
+    } else {
+      QCOMPARE(app_->state.CopiedTotal, songs);
+      QCOMPARE(prompter_->shown().last().text,
+               app_->catalogue.text(Msg::CopyAskImport) + app_->catalogue.text(Msg::CopyAskImportWarning));
+      QVERIFY(window_->isVisible());
+      QCOMPARE(quits, 0);
+    }
+  }
+
+  // On a fresh home the local library does not exist yet: the dialog offers the music folder it will
+  // have, chosen, with Copy enabled, and the first copy into it creates the library.
+  void firstCopyOffersTheLibrarysMusicFolder() {
+    const TemporaryHome homeDir;
+    AppInfo info = install_->info();
+    info.libraryBackend = LibraryBackend::LocalLibrary;
+    app_ = std::make_unique<AppContext>(info, *prompter_);
+
+    loadiPod(2);
+    check({1, 2});
+    const QString library = homeDir.path() + QStringLiteral("/Music/Songlift Library");
+    QVERIFY(!QFileInfo::exists(library));
+    prompter_->queueAnswers({false});  // no import
+    QString offered;
+    bool chosen = false;
+    bool copyEnabled = false;
+    whenDialogShown([&](QDialog* dialog) {
+      offered = findNamedChild<QLineEdit>(dialog, "ElEdit_ShowiTunesMusicFolder")->text();
+      chosen = findNamedChild<QRadioButton>(dialog, "ElRadioButton_iTunesFolder")->isChecked();
+      QPushButton* copy = findNamedChild<QPushButton>(dialog, "ElPopupButton_CopyNow");
+      copyEnabled = copy->isEnabled();
+      QTest::mouseClick(copy, Qt::LeftButton);
+    });
+    QTest::mouseClick(copyButton(), Qt::LeftButton);
+
+    QCOMPARE(offered, QDir::toNativeSeparators(library + QStringLiteral("/Music/")));
+    QVERIFY(chosen);
+    QVERIFY(copyEnabled);
+    QCOMPARE(app_->state.CopiedTotal, 2);
+    QVERIFY(QFileInfo::exists(library + QStringLiteral("/Music/Band/Record/01 Song 1.mp3")));
+    QVERIFY(QFileInfo::exists(library + QStringLiteral("/library.sqlite")));
+    QVERIFY(QFileInfo::exists(library + QStringLiteral("/Songlift Library.xml")));
+  }
+
   // A click on "&Cancel Import" during the import asks whether to stop it; yes ends it at once and
   // the button reads "Copy" again.
   void clickDuringTheImportCancelsIt() {
     // The window's library lives in the user's music folder: a home of this test's own.
-    const QByteArray home = qgetenv("HOME");
-    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
-    const auto restore = qScopeGuard([&] {
-      qputenv("HOME", home);
-      if (configHome.isNull())
-        qunsetenv("XDG_CONFIG_HOME");
-      else
-        qputenv("XDG_CONFIG_HOME", configHome);
-    });
-    QTemporaryDir homeDir;
-    qputenv("HOME", QFile::encodeName(homeDir.path()));
-    qunsetenv("XDG_CONFIG_HOME");
+    const TemporaryHome homeDir;
 
-    loadiPod(3, 1000, QStringLiteral("Mix"));
+    // Enough songs that the import lets the window's messages through more than once, however fast
+    // the machine: the click comes in while it runs.
+    constexpr int kSongs = 40;
+    loadiPod(kSongs, 1000, QStringLiteral("Mix"));
     QFile prefs(volumes_->volumes().first().mountRoot + QStringLiteral("/iPod_Control/iTunes/iTunesPrefs"));
     QVERIFY(prefs.open(QIODevice::WriteOnly));
     prefs.write(QByteArray(16, '\0'));  // managed manually: no eject question
     prefs.close();
-    check({1, 2, 3});
+    for (TSingleSongInfo& song : app_->state.iPodSongs) song.ToCopy = true;
+    QCOMPARE(app_->state.iPodSongs.size(), kSongs);
     app_->state.iPodPlaylists[1].ToCopy = true;
     prompter_->queueAnswers({true, true});  // import; then really cancel it
     whenDialogShown(answerWithSavedFolder);

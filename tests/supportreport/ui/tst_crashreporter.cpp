@@ -36,9 +36,10 @@ struct CrashSetup {
     log = std::make_unique<Log>(catalogue, info.logFile);
     root = volumes.addVolume(QStringLiteral("IPOD"), VolumeKind::Removable, QStringLiteral("IPOD"));
     FakeVolumeLister::makeFolder(root, QStringLiteral("iPod_Control/Music"));
-    report = std::make_unique<ErrorReport>(info, state, catalogue, *log, prompter, volumes,
-                                           ErrorReportPlaces{base + "/Desktop", base + "/Music/iTunes/"},
-                                           MailDraft{"support@example.org", "subject", "body", {}}, view);
+    report = std::make_unique<ErrorReport>(
+        info, state, catalogue, *log, prompter, volumes,
+        ErrorReportPlaces{base + "/Desktop", ErrorReportPlaces::iTunesLibraryFiles(base + "/Music/iTunes/")},
+        MailDraft{"support@example.org", "subject", "body", {}}, view);
     reporter = std::make_unique<CrashReporter>(info, catalogue, *log, prompter, *report,
                                                MailDraft{"support@example.org", "subject", "body", {}});
   }
