@@ -113,7 +113,9 @@ class TestTargetFolderDialog : public QObject {
   void shownCopyGetsTheFocusAndReturnsTheFolder() {
     bool focused = false;
     whenShown(dialog_.get(), [&] {
-      focused = copyButton()->hasFocus();
+      // The focus arrives with the dialog's activation, which a busy machine may deliver a little
+      // after the dialog is shown.
+      focused = QTest::qWaitFor([this] { return copyButton()->hasFocus(); }, 5000);
       QTest::keyClick(dialog_.get(), Qt::Key_Return);
     });
     QCOMPARE(dialog_->ask(kiTunes, kSaved), std::optional<QString>(kiTunes));
