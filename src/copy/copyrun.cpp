@@ -254,32 +254,28 @@ bool CopyRun::copyRow(int row, int rowCount) {
     const auto showBytes = [&](qint64 bytes) {
       if (hooks_.progress) hooks_.progress({row, rowCount, doneBefore + bytes, totalBytes_, song.Title});
     };
-    // A name taken since the naming scheme looked (by a run beside this one) is looked at again:
-    // the song's own copy counts as present, anything else makes the song take the next number.
-    for (int attempt = 0; attempt < kNameAttempts && !target.isEmpty(); ++attempt) {
-      if (attempt > 0 && !prepareFolder(songIndex, target)) return;
-      auto copy = std::make_unique<StagedCopy>();
-      const SafeCopyResult result = copyData(song.iPodFile, target, showBytes, *copy);
-      switch (result.status) {
-        case SafeCopyStatus::Copied:
-          staged = std::move(copy);
-          return;
-        case SafeCopyStatus::TargetExists:
-          target = naming_.BuildTargetPath(songIndex, targetFolder_, false, row);
-          continue;
-        case SafeCopyStatus::Cancelled:
-          log_.AppendLog(catalogue_.text(Msg::CopyCancelledByUser));
-          stop = true;
-          return;
-        case SafeCopyStatus::SourceChanged:
-          copyFailed(songIndex, catalogue_.format(Msg::CopyCouldNotCopySong, {target}));
-          return;
-        case SafeCopyStatus::Failed:
-          copyFailed(songIndex, withReason(catalogue_.format(Msg::CopyCouldNotCopySong, {target}), result.error));
-          return;
-      }
+    std::unique_ptr<StagedCopy> copy;
+    const std::optional<SafeCopyResult> result = underFreeName(songIndex, row, target, [&](const QString& name) {
+      copy = std::make_unique<StagedCopy>();
+      return copyData(song.iPodFile, name, showBytes, *copy);
+    });
+    if (!result) return;
+    switch (result->status) {
+      case SafeCopyStatus::Copied:
+        staged = std::move(copy);
+        return;
+      case SafeCopyStatus::Cancelled:
+        log_.AppendLog(catalogue_.text(Msg::CopyCancelledByUser));
+        stop = true;
+        return;
+      case SafeCopyStatus::SourceChanged:
+      case SafeCopyStatus::TargetExists:
+        if (!target.isEmpty()) copyFailed(songIndex, catalogue_.format(Msg::CopyCouldNotCopySong, {target}));
+        return;
+      case SafeCopyStatus::Failed:
+        copyFailed(songIndex, withReason(catalogue_.format(Msg::CopyCouldNotCopySong, {target}), result->error));
+        return;
     }
-    if (!target.isEmpty()) copyFailed(songIndex, catalogue_.format(Msg::CopyCouldNotCopySong, {target}));
   });
   if (stop) return false;
   if (staged) addPending({row, songIndex, target, std::move(staged)});
@@ -348,26 +344,30 @@ void CopyRun::commitPending() {
 }
 
 bool CopyRun::namePending(PendingCopy& pending) {
-  // A name taken since the naming scheme looked (by a run beside this one) is looked at again: the
-  // song's own copy counts as present, anything else makes the song take the next number.
-  for (int attempt = 0; attempt < kNameAttempts && !pending.target.isEmpty(); ++attempt) {
-    if (attempt > 0 && !prepareFolder(pending.songIndex, pending.target)) return false;
-    const SafeCopyResult result = pending.copy->name(pending.target);
-    switch (result.status) {
-      case SafeCopyStatus::Copied:
-        return true;
-      case SafeCopyStatus::TargetExists:
-        pending.target = naming_.BuildTargetPath(pending.songIndex, targetFolder_, false, pending.row);
-        continue;
-      default:
-        copyFailed(pending.songIndex,
-                   withReason(catalogue_.format(Msg::CopyCouldNotCopySong, {pending.target}), result.error));
-        return false;
-    }
+  const std::optional<SafeCopyResult> result = underFreeName(
+      pending.songIndex, pending.row, pending.target, [&](const QString& name) { return pending.copy->name(name); });
+  if (!result) return false;
+  if (result->status == SafeCopyStatus::Copied) return true;
+  if (result->status == SafeCopyStatus::TargetExists) {
+    if (!pending.target.isEmpty())
+      copyFailed(pending.songIndex, catalogue_.format(Msg::CopyCouldNotCopySong, {pending.target}));
+  } else {
+    copyFailed(pending.songIndex,
+               withReason(catalogue_.format(Msg::CopyCouldNotCopySong, {pending.target}), result->error));
   }
-  if (!pending.target.isEmpty())
-    copyFailed(pending.songIndex, catalogue_.format(Msg::CopyCouldNotCopySong, {pending.target}));
   return false;
+}
+
+std::optional<SafeCopyResult> CopyRun::underFreeName(int songIndex, int row, QString& target,
+                                                     const std::function<SafeCopyResult(const QString&)>& step) {
+  SafeCopyResult result{SafeCopyStatus::TargetExists};
+  for (int attempt = 0; attempt < kNameAttempts && !target.isEmpty(); ++attempt) {
+    if (attempt > 0 && !prepareFolder(songIndex, target)) return std::nullopt;
+    result = step(target);
+    if (result.status != SafeCopyStatus::TargetExists) return result;
+    target = naming_.BuildTargetPath(songIndex, targetFolder_, false, row);
+  }
+  return result;
 }
 
 bool CopyRun::prepareFolder(int songIndex, const QString& target) {

@@ -114,6 +114,13 @@ class CopyRun {
   // Names one flushed copy, taking the next free name when its own was taken meanwhile; false when
   // it failed (logged) or turned out to be in place already.
   bool namePending(PendingCopy& pending);
+  // Runs step (writing or naming a copy) under target, and again under the name the naming scheme
+  // builds next each time step finds target taken, by a run beside this one: there the song's own
+  // copy counts as present, anything else makes the song take the next number. Returns the last
+  // step's result (TargetExists when every name tried was taken or the song turned out to be in
+  // place: target is then empty), or nothing when a folder for a new name could not be made (logged).
+  std::optional<SafeCopyResult> underFreeName(int songIndex, int row, QString& target,
+                                              const std::function<SafeCopyResult(const QString&)>& step);
   // Before the naming scheme looks at path: waiting copies that take path or one of its numbered
   // names are named first.
   void commitPendingAt(const QString& path, qint64 nameLimitBytes);
