@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/safecopy.h"
+#include "platform/temporaryfile.h"
 
 namespace {
 
@@ -54,6 +55,12 @@ bool FileRewrites::add(const QString& path, const std::function<bool(const QStri
   if ((before.st_mode & S_IWUSR) == 0) return false;
 
   const QString folder = QFileInfo(target).absolutePath();
+  const QByteArray folderName = QFile::encodeName(folder);
+  // Copies a killed program left in this folder are removed before the group puts its own there
+  // (which hold no lock once written); a folder that nothing copies into again would keep them.
+  if (std::none_of(pending_.begin(), pending_.end(),
+                   [&folderName](const Pending& pending) { return pending.folder == folderName; }))
+    removeStaleTemporaries(folderName);
   // The same hidden form as the copy run's temporary files.
   const QString copy = folder + QStringLiteral("/.songlift-") +
                        QString::number(QRandomGenerator::global()->generate64(), 36) + QStringLiteral(".part");
@@ -73,7 +80,7 @@ bool FileRewrites::add(const QString& path, const std::function<bool(const QStri
     ::unlink(copyName.constData());
     return false;
   }
-  pending_.push_back({path, targetName, copyName, QFile::encodeName(folder), before});
+  pending_.push_back({path, targetName, copyName, folderName, before});
   return true;
 }
 

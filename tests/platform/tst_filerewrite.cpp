@@ -32,6 +32,7 @@ class TestFileRewrite : public QObject {
  private slots:
   void aGroupChangesNothingUntilItIsFinished_data();
   void aGroupChangesNothingUntilItIsFinished();
+  void copiesLeftByAKilledRunAreRemoved();
 };
 
 void TestFileRewrite::aGroupChangesNothingUntilItIsFinished_data() {
@@ -71,6 +72,18 @@ void TestFileRewrite::aGroupChangesNothingUntilItIsFinished() {
   // The rewritten files keep their times, and no copy is left.
   QCOMPARE(QFileInfo(path("a.mp3")).lastModified().toUTC(), fileTime);
   QCOMPARE(namesIn(dir.path()), QStringList({"a.mp3", "b.mp3", "c.mp3", "d.mp3"}));
+}
+
+void TestFileRewrite::copiesLeftByAKilledRunAreRemoved() {
+  QTemporaryDir dir;
+  const QString song = dir.filePath(QStringLiteral("a.mp3"));
+  QVERIFY(writeFile(song, "old"));
+  // A run killed between making its copies and putting them in place left them behind.
+  QVERIFY(writeFile(dir.filePath(QStringLiteral(".songlift-1abc.part")), "old tagged"));
+  QVERIFY(writeFile(dir.filePath(QStringLiteral(".songlift-2xyz.part")), "old tagged"));
+  QVERIFY(rewriteFileSafely(song, appending(" new")));
+  QCOMPARE(readFile(song), QByteArray("old new"));
+  QCOMPARE(namesIn(dir.path()), QStringList{"a.mp3"});
 }
 
 QTEST_GUILESS_MAIN(TestFileRewrite)
