@@ -106,6 +106,8 @@ void CopyRun::RunCopy() {
   totalBytes_ = remainingBytes_;
   targetDrive_.clear();
   cleanedFolders_.clear();
+  readyFolders_.clear();
+  knownFreeBytes_.reset();
   naming_.beginRun();
   naming_.setBeforeLooking([this](const QString& path, qint64 limit) { commitPendingAt(path, limit); });
   const auto stopLooking = qScopeGuard([this] { naming_.setBeforeLooking({}); });
@@ -224,7 +226,8 @@ bool CopyRun::copyRow(int row, int rowCount) {
   });
   view_.pumpMessages();
 
-  if (song.iPodFile.isEmpty() || !QFileInfo(song.iPodFile).isFile()) {
+  const QFileInfo source(song.iPodFile);
+  if (song.iPodFile.isEmpty() || !source.isFile()) {
     copyFailed(songIndex, catalogue_.text(Msg::CopySongNotOniPod));
     return true;
   }
@@ -234,7 +237,7 @@ bool CopyRun::copyRow(int row, int rowCount) {
 
   bool stop = false;
   guarded(log_, catalogue_.text(Msg::CopyExceptionSpace), [&] {
-    const std::optional<qint64> free = freeBytesOf(target);
+    const std::optional<qint64> free = targetFreeBytes();
     if (free && *free < song.Size) {
       if (prompter_.askYesNo(catalogue_.text(Msg::CopyNotEnoughSpace), catalogue_.text(Msg::CaptionContinue),
                              MessageIcon::Question)) {
@@ -257,7 +260,7 @@ bool CopyRun::copyRow(int row, int rowCount) {
     std::unique_ptr<StagedCopy> copy;
     const std::optional<SafeCopyResult> result = underFreeName(songIndex, row, target, [&](const QString& name) {
       copy = std::make_unique<StagedCopy>();
-      return copyData(song.iPodFile, name, showBytes, *copy);
+      return copyData(song.iPodFile, source.size(), name, showBytes, *copy);
     });
     if (!result) return;
     switch (result->status) {
@@ -278,8 +281,19 @@ bool CopyRun::copyRow(int row, int rowCount) {
     }
   });
   if (stop) return false;
-  if (staged) addPending({row, songIndex, target, std::move(staged)});
+  if (staged) {
+    if (knownFreeBytes_) *knownFreeBytes_ -= staged->bytes();
+    addPending({row, songIndex, target, std::move(staged)});
+  }
   return true;
+}
+
+std::optional<qint64> CopyRun::targetFreeBytes() {
+  // The target's volume is asked once per group: asking before every song would cost more than a
+  // small song's copy. What the group's songs took is counted off, and a new group asks again, so
+  // what others write to the volume meanwhile is seen within a group's time.
+  if (!knownFreeBytes_) knownFreeBytes_ = freeBytesOf(targetFolder_);
+  return knownFreeBytes_;
 }
 
 void CopyRun::addPending(PendingCopy pending) {
@@ -304,6 +318,7 @@ void CopyRun::commitPending() {
   // Taken out first: naming a copy may build a path again, which must not come back here.
   std::vector<PendingCopy> group = std::exchange(pending_, {});
   pendingBytes_ = 0;
+  knownFreeBytes_.reset();
 
   std::vector<StagedCopy*> copies;
   copies.reserve(group.size());
@@ -333,14 +348,18 @@ void CopyRun::commitPending() {
   }
   // The names are durable once their folders are; only then do the songs count as copied.
   if (!folders.empty()) syncFolders(folders);
+  bool marked = false;
   for (std::size_t i = 0; i < group.size(); ++i) {
     if (!named[i]) continue;
     const PendingCopy& pending = group[i];
-    if (GetFileSizeBytes(pending.target) < 0)
+    if (GetFileSizeBytes(pending.target) < 0) {
       copyFailed(pending.songIndex, catalogue_.text(Msg::CopyError));
-    else
+    } else {
       guarded(log_, catalogue_.text(Msg::CopyExceptionMarking), [&] { markCopied(pending.row); });
+      marked = true;
+    }
   }
+  if (marked) showFreeSpace();
 }
 
 bool CopyRun::namePending(PendingCopy& pending) {
@@ -374,6 +393,8 @@ bool CopyRun::prepareFolder(int songIndex, const QString& target) {
   bool ready = true;
   guarded(log_, catalogue_.text(Msg::CopyExceptionFolder), [&] {
     const QString folder = target.left(target.lastIndexOf(naming_.rules().separator()) + 1);
+    // A folder found or made once in this run is taken to stay: the songs of an album go to one.
+    if (readyFolders_.contains(folder)) return;
     if (!QFileInfo(folder).isDir()) {
       if (const int error = createFolderPath(folder)) {
         copyFailed(songIndex, withReason(catalogue_.format(Msg::CopyCouldNotCreateFolder, {folder}), error));
@@ -382,6 +403,7 @@ bool CopyRun::prepareFolder(int songIndex, const QString& target) {
       }
     }
     removeStaleTemporariesOnce(folder);
+    readyFolders_.insert(folder);
   });
   return ready;
 }
@@ -397,13 +419,13 @@ QString CopyRun::withReason(const QString& line, int error) const {
   return catalogue_.format(Msg::CopyFailureWithReason, {line, systemReason(error)});
 }
 
-SafeCopyResult CopyRun::copyData(const QString& source, const QString& target,
+SafeCopyResult CopyRun::copyData(const QString& source, qint64 sourceBytes, const QString& target,
                                  const std::function<void(qint64)>& showBytes, StagedCopy& staged) {
   // A song of usual size is copied here, letting messages through after every chunk. A large file
   // can take seconds: its bytes move on a pooled thread while this one keeps the window answering.
   // The run still waits for each file before it goes on, so its order, messages and cancel points
   // stay as they are.
-  if (QFileInfo(source).size() <= kCopyHereBytes) {
+  if (sourceBytes <= kCopyHereBytes) {
     return staged.write(source, target, [&](qint64 bytes) {
       showBytes(bytes);
       if (view_.pumpMessages()) quitRequested_ = true;
@@ -461,7 +483,6 @@ void CopyRun::markCopied(int row) {
   ++state_.CopiedThisRun;
   grid_.setCopiedMark(row, true);
   grid_.setCopyMark(row, false);
-  showFreeSpace();
 }
 
 void CopyRun::showFreeSpace() {

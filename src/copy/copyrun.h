@@ -105,8 +105,9 @@ class CopyRun {
   };
   // Writes one file's bytes to a temporary file while letting window messages through; showBytes
   // gets the bytes done.
-  SafeCopyResult copyData(const QString& source, const QString& target, const std::function<void(qint64)>& showBytes,
-                          StagedCopy& staged);
+  SafeCopyResult copyData(const QString& source, qint64 sourceBytes, const QString& target,
+                          const std::function<void(qint64)>& showBytes, StagedCopy& staged);
+  std::optional<qint64> targetFreeBytes();
   void addPending(PendingCopy pending);
   // Flushes the waiting copies together, gives them their names, syncs each of their folders once
   // and only then counts and marks them.
@@ -146,8 +147,10 @@ class CopyRun {
   CopyRunHooks hooks_;
   LibraryImport* import_;
   QString targetFolder_;
-  QString targetDrive_;           // the target volume's root, found once per run
-  QSet<QString> cleanedFolders_;  // folders cleared of stale temporary files in this run
+  QString targetDrive_;                   // the target volume's root, found once per run
+  QSet<QString> cleanedFolders_;          // folders cleared of stale temporary files in this run
+  QSet<QString> readyFolders_;            // folders found or made for copies in this run
+  std::optional<qint64> knownFreeBytes_;  // see targetFreeBytes
   qint64 remainingBytes_ = 0;
   qint64 totalBytes_ = 0;
   int checkedCount_ = 0;

@@ -10,6 +10,7 @@
 #include "core/filenameschemes.h"
 #include "core/log.h"
 #include "core/settings.h"
+#include "platform/filesystemfacts.h"
 
 namespace {
 
@@ -297,9 +298,8 @@ QString NamingScheme::BuildTargetPath(int songIndex, const QString& targetFolder
   // A fallback from an empty iPod file name names the folder itself, which no copy can be written to.
   if (path.endsWith(rules_.separator())) path.clear();
   if (beforeLooking_ && !path.isEmpty()) beforeLooking_(path, limit);
-  const QFileInfo there(path);
-  if (!path.isEmpty() && (there.exists() || there.isSymLink())) {
-    if (there.isFile() && IsCopyOfSong(path, song)) {
+  if (somethingIsAt(path)) {
+    if (QFileInfo(path).isFile() && IsCopyOfSong(path, song)) {
       markAlreadyCopied(songIndex, gridRow, path);
       return {};
     }

@@ -224,8 +224,7 @@ QString TargetPathRules::MakeUniqueFileName(const QString& path, qint64 nameLimi
     for (qint64 n = 1;; ++n) {
       const QString candidate = numbered(parts, n, nameLimitBytes);
       // Whatever lies there, a folder or a dangling link included, would make the copy fail.
-      const QFileInfo info(candidate);
-      if (!info.exists() && !info.isSymLink()) {
+      if (!somethingIsAt(candidate)) {
         result = candidate;
         break;
       }

@@ -60,6 +60,11 @@ QByteArray existingAncestor(const QString& path) {
 
 }  // namespace
 
+bool somethingIsAt(const QString& path) {
+  struct stat facts;
+  return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &facts) == 0;
+}
+
 std::optional<FileStamp> fileStampOf(const QString& path) {
   if (path.isEmpty()) return std::nullopt;
   struct stat info;

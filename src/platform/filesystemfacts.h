@@ -21,6 +21,10 @@ struct FileStamp {
 };
 std::optional<FileStamp> fileStampOf(const QString& path);
 
+// True when anything has the name path: a file, a folder, or a link, even one leading nowhere. One
+// look at the folder, where asking "exists" and then "is a link" takes two.
+bool somethingIsAt(const QString& path);
+
 // True when the two times agree at resolution (nanoseconds, 1 or more): both fall into the same
 // step of it, or, at FAT's 2 s, one lies on a step and is the other rounded up to it, as Windows
 // writes times to a FAT disk.

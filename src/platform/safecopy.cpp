@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/filedescriptor.h"
+#include "platform/filesystemfacts.h"
 
 namespace {
 
@@ -97,23 +98,23 @@ namespace {
 SafeCopyResult writeIntoTemporary(const QByteArray& sourcePath, const QByteArray& targetPath, TemporaryFile& temporary,
                                   const SafeCopyProgress& progress, qint64 chunkBytes, int inFlightChunks,
                                   qint64& bytes) {
-  struct stat existing;
-  if (::lstat(targetPath.constData(), &existing) == 0) return ended(SafeCopyStatus::TargetExists);
-
   FileDescriptor in(::open(sourcePath.constData(), O_RDONLY | O_CLOEXEC));
   if (in.get() < 0) return failed(errno);
   struct stat sourceInfo;
   if (::fstat(in.get(), &sourceInfo) != 0) return failed(errno);
   if (S_ISDIR(sourceInfo.st_mode)) return failed(EISDIR);
-  ::posix_fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-
-  if (const int error = temporary.create(folderOf(targetPath))) return failed(error);
-  if (const int error = reserve(temporary.fd(), sourceInfo.st_size)) return failed(error);
 
   const qint64 chunk = qMax<qint64>(chunkBytes, 4096);
-  // A file of one chunk is left to the closing flush: starting its write-back here would cost a
-  // trip to the disk per small file, which a flush shared by many files saves.
-  const bool writeBackEarly = sourceInfo.st_size > chunk;
+  // A file of one chunk is read and written in one go: telling the kernel how it will be read, or
+  // reserving its room first, would only add calls. For the same reason its write-back is left to
+  // the closing flush, which saves a trip to the disk per small file when many share one flush.
+  const bool severalChunks = sourceInfo.st_size > chunk;
+  if (severalChunks) ::posix_fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+
+  if (const int error = temporary.create(folderOf(targetPath))) return failed(error);
+  if (severalChunks)
+    if (const int error = reserve(temporary.fd(), sourceInfo.st_size)) return failed(error);
+  const bool writeBackEarly = severalChunks;
   std::vector<char> buffer;
   // The kernel copies between the files without bringing the bytes up to the program; where it
   // cannot (another kind of file system, an old kernel) the bytes are read and written.
@@ -166,6 +167,8 @@ constexpr int kStagedChunksInFlight = 16;
 SafeCopyResult copyFileSafely(const QString& source, const QString& target, const SafeCopyProgress& progress,
                               qint64 chunkBytes) {
   const QByteArray targetPath = QFile::encodeName(target);
+  // Nothing is copied for a name that is taken already; the final link refuses one taken meanwhile.
+  if (somethingIsAt(target)) return ended(SafeCopyStatus::TargetExists);
   TemporaryFile temporary;
   qint64 bytes = 0;
   // One chunk in flight: the flush of this file alone follows at once.
@@ -181,8 +184,10 @@ StagedCopy::~StagedCopy() = default;
 
 SafeCopyResult StagedCopy::write(const QString& source, const QString& target, const SafeCopyProgress& progress,
                                  qint64 chunkBytes) {
-  temporary_ = std::make_unique<TemporaryFile>();
+  temporary_.reset();
   bytes_ = 0;
+  if (somethingIsAt(target)) return ended(SafeCopyStatus::TargetExists);
+  temporary_ = std::make_unique<TemporaryFile>();
   // More chunks in flight than for a lone copy: the disk is kept busy while the group's flush comes
   // later, and a group holds few enough bytes that this flush stays short.
   const SafeCopyResult written = writeIntoTemporary(QFile::encodeName(source), QFile::encodeName(target), *temporary_,
@@ -238,14 +243,30 @@ void syncFolders(const std::vector<QByteArray>& folders) {
     syncFolder(folders.front());
     return;
   }
-  std::vector<int> fds;
-  fds.reserve(folders.size());
-  for (const QByteArray& folder : folders)
-    fds.push_back(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  // Folders that cannot be opened are left out, as syncFolder leaves them.
-  std::erase(fds, -1);
-  flushFiles(fds);
-  for (const int fd : fds) ::close(fd);
+  // Only the first folder of each file system is opened, to flush that file system once; the others
+  // are told apart by a look at their device. Where that flush cannot be had each folder is synced
+  // alone. Folders that cannot be reached are left out, as syncFolder leaves them.
+  std::vector<dev_t> flushedWhole;
+  std::vector<dev_t> flushedByFolder;
+  const auto contains = [](const std::vector<dev_t>& devices, dev_t device) {
+    return std::find(devices.begin(), devices.end(), device) != devices.end();
+  };
+  for (const QByteArray& folder : folders) {
+    struct stat facts;
+    if (::stat(folder.constData(), &facts) != 0 || contains(flushedWhole, facts.st_dev)) continue;
+    if (contains(flushedByFolder, facts.st_dev)) {
+      syncFolder(folder);
+      continue;
+    }
+    const FileDescriptor fd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0) continue;
+    if (flushesWithTheFileSystem(fd.get()) && ::syncfs(fd.get()) == 0) {
+      flushedWhole.push_back(facts.st_dev);
+    } else {
+      flushedByFolder.push_back(facts.st_dev);
+      ::fsync(fd.get());
+    }
+  }
 }
 
 SafeCopyResult writeNewFileSafely(const QString& target, const QByteArray& bytes) {
