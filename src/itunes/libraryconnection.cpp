@@ -71,8 +71,12 @@ bool LibraryConnection::askRetry() {
 }
 
 bool LibraryConnection::Connect() {
-  Release();
   lastFailure_ = LibraryFailure::None;
+  // The local library, held for a run by its lock, changes only through this program: the library
+  // opened earlier in the run answers as a fresh one would, and keeps what it has read (a
+  // synchronisation walks the library's tracks for its snapshot, its updates and its playlists).
+  if (library_ && runHolds_ > 0 && runLock_ && backend_ == LibraryBackend::LocalLibrary) return true;
+  Release();
   for (;;) {
     try {
       library_ = opener_ ? opener_() : nullptr;

@@ -65,7 +65,8 @@ class LibraryConnection {
                     LibraryBackend backend = LibraryBackend::iTunes);
   ~LibraryConnection();
 
-  // Opens the library afresh; true when it answers and is recent enough. While it is busy the busy
+  // Opens the library afresh (the local library, while a run holds it, stays open instead); true
+  // when it answers and is recent enough. While it is busy the busy
   // box asks whether to try again; a library that cannot be used as it stands fails at once, its
   // reason logged in one line and shown.
   bool Connect();

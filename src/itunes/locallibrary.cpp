@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 #include "itunes/localmirror.h"
 #include "itunes/localstore.h"
@@ -57,12 +59,14 @@ LibraryTrack libraryTrackOf(const StoredTrack& stored) {
 }  // namespace
 
 QString trackTimeText(qint64 milliseconds) {
-  const qint64 seconds = (std::max<qint64>(0, milliseconds) + 500) / 1000;
-  if (seconds < 3600) return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
-  return QStringLiteral("%1:%2:%3")
-      .arg(seconds / 3600)
-      .arg((seconds / 60) % 60, 2, 10, QLatin1Char('0'))
-      .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+  const long long seconds = (std::max<qint64>(0, milliseconds) + 500) / 1000;
+  // Written for every track a walk reads: formatted in one go rather than through QString::arg.
+  char text[32];
+  if (seconds < 3600)
+    std::snprintf(text, sizeof text, "%lld:%02lld", seconds / 60, seconds % 60);
+  else
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", seconds / 3600, (seconds / 60) % 60, seconds % 60);
+  return QString::fromLatin1(text);
 }
 
 QString localLibraryFolder(const QString& musicFolder) {
@@ -149,7 +153,7 @@ const QVector<LibraryTrackId>& LocalLibrary::members(LibraryPlaylistId playlist,
     const qint64 version = store_->dataVersion();
     if (version != membersVersion_) {
       members_.clear();
-      block_.clear();
+      read_.clear();
       membersVersion_ = version;
     }
   }
@@ -163,19 +167,20 @@ const QVector<LibraryTrackId>& LocalLibrary::members(LibraryPlaylistId playlist,
 
 int LocalLibrary::trackCount(LibraryPlaylistId playlist) { return static_cast<int>(members(playlist, true).size()); }
 
-void LocalLibrary::loadBlock(LibraryPlaylistId playlist, const QVector<LibraryTrackId>& ids, qsizetype index) {
-  constexpr qsizetype kBlockTracks = 512;
-  block_.clear();
-  blockPlaylist_ = playlist;
-  blockStart_ = index - index % kBlockTracks;
-  const QVector<LibraryTrackId> wanted = ids.mid(blockStart_, kBlockTracks);
+void LocalLibrary::readAround(LibraryPlaylistId playlist, const QVector<LibraryTrackId>& ids, qsizetype index) {
+  constexpr qsizetype kRunTracks = 512;
+  const qsizetype start = index - index % kRunTracks;
+  const qsizetype end = std::min(start + kRunTracks, ids.size());
+  QVector<LibraryTrackId> wanted;
+  wanted.reserve(end - start);
+  for (qsizetype at = start; at < end; ++at)
+    if (!read_.contains(ids[at])) wanted.append(ids[at]);
   const QVector<StoredTrack> stored = store_->tracks(wanted);
-  if (stored.size() != wanted.size()) {
-    block_.clear();
+  if (stored.size() != wanted.size())
     fail(QStringLiteral("A track of playlist %1 is missing from the library").arg(playlist));
-  }
-  block_.reserve(stored.size());
-  for (const StoredTrack& track : stored) block_.append(libraryTrackOf(track));
+  // Room for the whole playlist at the first read: a walk usually goes on to its end.
+  if (read_.isEmpty()) read_.reserve(ids.size());
+  for (const StoredTrack& track : stored) read_.insert(track.id, libraryTrackOf(track));
 }
 
 LibraryTrack LocalLibrary::trackAt(LibraryPlaylistId playlist, int index) {
@@ -184,10 +189,12 @@ LibraryTrack LocalLibrary::trackAt(LibraryPlaylistId playlist, int index) {
     fail(QStringLiteral("Playlist %1 has no track %2; it holds %3").arg(playlist).arg(index).arg(ids.size()));
   }
   const qsizetype at = index - 1;
-  if (block_.isEmpty() || blockPlaylist_ != playlist || at < blockStart_ || at >= blockStart_ + block_.size()) {
-    loadBlock(playlist, ids, at);
+  auto found = read_.constFind(ids[at]);
+  if (found == read_.constEnd()) {
+    readAround(playlist, ids, at);
+    found = read_.constFind(ids[at]);
   }
-  return block_[at - blockStart_];
+  return *found;
 }
 
 StoredTrack LocalLibrary::storedTrack(LibraryTrackId track) {
@@ -229,33 +236,27 @@ std::unique_ptr<LibraryAddStatus> LocalLibrary::addFile(LibraryPlaylistId playli
 void LocalLibrary::setRating(LibraryTrackId track, int rating) {
   if (rating < 0 || rating > 100) fail(QStringLiteral("A rating of %1 is outside 0 to 100").arg(rating));
   if (!store_->setRating(track, rating)) fail(QStringLiteral("The library has no track %1").arg(track));
-  for (LibraryTrack& read : block_) {
-    if (read.id == track) read.rating = rating;
-  }
+  if (const auto read = read_.find(track); read != read_.end()) read->rating = rating;
   changed();
 }
 
 void LocalLibrary::setPlayedCount(LibraryTrackId track, int count) {
   if (count < 0) fail(QStringLiteral("A play count of %1 is below zero").arg(count));
   if (!store_->setPlayCount(track, count)) fail(QStringLiteral("The library has no track %1").arg(track));
-  for (LibraryTrack& read : block_) {
-    if (read.id == track) read.playedCount = count;
-  }
+  if (const auto read = read_.find(track); read != read_.end()) read->playedCount = count;
   changed();
 }
 
 void LocalLibrary::setPlayedDate(LibraryTrackId track, const QDateTime& when) {
   if (!when.isValid()) fail(QStringLiteral("A last-played date must be a valid date"));
   if (!store_->setPlayedDate(track, when)) fail(QStringLiteral("The library has no track %1").arg(track));
-  for (LibraryTrack& read : block_) {
-    if (read.id == track) read.playedDate = when;
-  }
+  if (const auto read = read_.find(track); read != read_.end()) read->playedDate = when;
   changed();
 }
 
 void LocalLibrary::forgetReads() {
   members_.clear();
-  block_.clear();
+  read_.clear();
   membersVersion_ = -1;
 }
 
@@ -302,9 +303,7 @@ LibraryLocker localLibraryLocker(const QString& musicFolder) {
 void LocalLibrary::setDiscNumber(LibraryTrackId track, int discNumber) {
   if (discNumber < 0) fail(QStringLiteral("A disc number of %1 is below zero").arg(discNumber));
   if (!store_->setDiscNumberIfNone(track, discNumber)) fail(QStringLiteral("The library has no track %1").arg(track));
-  for (LibraryTrack& read : block_) {
-    if (read.id == track && read.discNumber == 0) read.discNumber = discNumber;
-  }
+  if (const auto read = read_.find(track); read != read_.end() && read->discNumber == 0) read->discNumber = discNumber;
   changed();
 }
 

@@ -71,8 +71,9 @@ class LocalLibrary : public MusicLibrary {
   const QVector<LibraryTrackId>& members(LibraryPlaylistId playlist, bool checkOthers);
   void requirePlaylist(LibraryPlaylistId playlist);
   void changed();
-  // Reads the tracks around position index (from 0) of ids into block_, in one read of the store.
-  void loadBlock(LibraryPlaylistId playlist, const QVector<LibraryTrackId>& ids, qsizetype index);
+  // Reads the tracks around position index (from 0) of ids that were not read yet, in one read of
+  // the store.
+  void readAround(LibraryPlaylistId playlist, const QVector<LibraryTrackId>& ids, qsizetype index);
 
   QString libraryFolder_;
   QString mediaFolder_;
@@ -84,11 +85,11 @@ class LocalLibrary : public MusicLibrary {
   // read again when trackCount finds that another program changed the store.
   QHash<LibraryPlaylistId, QVector<LibraryTrackId>> members_;
   qint64 membersVersion_ = -1;
-  // The tracks of a run of positions of one playlist: a walk over a playlist reads the store once
-  // per run instead of once per track, with the memory of one run.
-  LibraryPlaylistId blockPlaylist_ = 0;
-  qsizetype blockStart_ = 0;
-  QVector<LibraryTrack> block_;
+  // Every track read so far, by id, kept up to date with this object's own changes and dropped with
+  // the members. A walk over a playlist reads the store once per run of positions instead of once
+  // per track, and the walks of one run (the library's tracks, then those of each playlist) read
+  // each track from the store once; the texts are shared with what the walks keep of them.
+  QHash<LibraryTrackId, LibraryTrack> read_;
 };
 
 // Playing time as players show it: "m:ss", or "h:mm:ss" from one hour on.

@@ -1,5 +1,7 @@
 #include "itunes/localstore.h"
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 #include <QCoreApplication>
@@ -38,6 +40,8 @@ struct LocalStore::Statements {
         trackAtLocation(db, "SELECT id FROM tracks WHERE location = ?1"),
         track(db, withTrackColumns("SELECT ", " FROM tracks WHERE id = ?1").constData()),
         everyTrack(db, withTrackColumns("SELECT ", " FROM tracks ORDER BY id").constData()),
+        tracksBetween(db,
+                      withTrackColumns("SELECT ", " FROM tracks WHERE id BETWEEN ?1 AND ?2 ORDER BY id").constData()),
         insertTrack(db,
                     "INSERT INTO tracks (location, size, name, artist, album, genre, composer, comment, track_number, "
                     "disc_number, year, total_time_ms, bit_rate, rating, play_count, played_date_ms, date_added_ms) "
@@ -64,6 +68,7 @@ struct LocalStore::Statements {
   SqliteStatement trackAtLocation;
   SqliteStatement track;
   SqliteStatement everyTrack;
+  SqliteStatement tracksBetween;
   SqliteStatement insertTrack;
   SqliteStatement insertMember;
   SqliteStatement setRating;
@@ -360,6 +365,24 @@ QVector<StoredTrack> LocalStore::tracks(const QVector<LibraryTrackId>& ids) {
   SqliteTransaction snapshot(db_, SqliteTransaction::Read);
   QVector<StoredTrack> result;
   result.reserve(ids.size());
+  // Ids in rising order and close together (a run of the library's own list) are read in one walk
+  // over their range, which skips the search for each; the rows between that are not asked for are
+  // passed over.
+  const bool rising = std::is_sorted(ids.begin(), ids.end()) && std::adjacent_find(ids.begin(), ids.end()) == ids.end();
+  if (!ids.isEmpty() && rising && ids.back() - ids.front() < 2 * ids.size()) {
+    SqliteStatement& statement = statements_->tracksBetween.bind(1, ids.front()).bind(2, ids.back());
+    auto wanted = ids.begin();
+    while (wanted != ids.end() && statement.step()) {
+      const LibraryTrackId id = statement.integer(0);
+      while (wanted != ids.end() && *wanted < id) ++wanted;
+      if (wanted != ids.end() && *wanted == id) {
+        result.append(readTrack(statement));
+        ++wanted;
+      }
+    }
+    statement.reset();
+    return result;
+  }
   SqliteStatement& statement = statements_->track;
   for (const LibraryTrackId id : ids) {
     if (statement.bind(1, id).step()) result.append(readTrack(statement));

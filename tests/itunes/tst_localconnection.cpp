@@ -22,6 +22,7 @@ class TestLocalConnection : public QObject {
   void anUnusableLibraryFailsAtOnceWithItsReason_data();
   void anUnusableLibraryFailsAtOnceWithItsReason();
   void oneRunAtATime();
+  void aHeldRunKeepsTheLocalLibraryOpen();
   void theLocalLibrarysPausesOnlyLetMessagesThrough();
 
  private:
@@ -155,6 +156,42 @@ void TestLocalConnection::oneRunAtATime() {
   QVERIFY(!QFileInfo::exists(musicFolder + QStringLiteral("/Songlift Library/library.lock")));
   QVERIFY(first.HoldForRun());
   first.EndRun();
+}
+
+void TestLocalConnection::aHeldRunKeepsTheLocalLibraryOpen() {
+  const QString musicFolder = dir_->filePath(QStringLiteral("Music"));
+  const QString mirror = musicFolder + QStringLiteral("/Songlift Library/Songlift Library.xml");
+  const auto mirrorHolds = [&mirror](const char* text) {
+    QFile file(mirror);
+    return file.open(QIODevice::ReadOnly) && file.readAll().contains(text);
+  };
+  QStringList songs;
+  for (const char* name : {"Kept", "Meanwhile"}) {
+    songs.append(dir_->filePath(QLatin1String(name) + QStringLiteral(".mp3")));
+    QVERIFY(writeTaggedAudioFile(songs.back(), AudioTags{QLatin1String(name)}, 500) > 0);
+  }
+  LibraryConnection connection(localLibraryOpener(musicFolder), englishCatalogue(), *log_, prompter_, view_,
+                               LibraryPauses{0, 0, 0, 0}, localLibraryLocker(musicFolder),
+                               LibraryBackend::LocalLibrary);
+  QVERIFY(connection.HoldForRun());
+  QVERIFY(connection.Connect());
+  MusicLibrary* library = connection.library();
+  QCOMPARE(library->addFile(library->libraryPlaylist(), songs[0])->tracks().size(), 1);
+  // Connecting again within the run keeps the open library: what it changed is not written out yet.
+  QVERIFY(connection.Connect());
+  QCOMPARE(connection.library(), library);
+  QVERIFY(!mirrorHolds("Kept"));
+  // It still sees what another connection to the store changes.
+  {
+    LocalLibrary beside(musicFolder);
+    QCOMPARE(beside.addFile(beside.libraryPlaylist(), songs[1])->tracks().size(), 1);
+  }
+  QCOMPARE(library->trackCount(library->libraryPlaylist()), 2);
+  QCOMPARE(library->trackAt(library->libraryPlaylist(), 2).name, QStringLiteral("Meanwhile"));
+  // Once the run is over, a connect opens the library afresh, letting the old one write out.
+  connection.EndRun();
+  QVERIFY(connection.Connect());
+  QVERIFY(mirrorHolds("Kept"));
 }
 
 void TestLocalConnection::theLocalLibrarysPausesOnlyLetMessagesThrough() {

@@ -377,10 +377,12 @@ void TestLocalLibrary::walksLongPlaylistsInOrder() {
   constexpr int kTracks = 1300;
   QList<LibraryTrackId> inOrder;
   LibraryPlaylistId reversed = 0;
+  LibraryPlaylistId evens = 0;
   {
     LocalLibrary library(musicFolder());
     LocalStore store(library.storePath());
     reversed = store.createPlaylist(QStringLiteral("Backwards"), PlaylistKindUser, false, 0);
+    evens = store.createPlaylist(QStringLiteral("Every other"), PlaylistKindUser, false, 0);
     for (int i = 0; i < kTracks; ++i) {
       StoredTrack track;
       track.location = QStringLiteral("/music/%1.mp3").arg(i);
@@ -394,6 +396,11 @@ void TestLocalLibrary::walksLongPlaylistsInOrder() {
       StoredTrack known;
       known.location = QStringLiteral("/music/%1.mp3").arg(i);
       store.addTrack(known, reversed);
+    }
+    for (int i = 0; i < kTracks; i += 2) {
+      StoredTrack known;
+      known.location = QStringLiteral("/music/%1.mp3").arg(i);
+      store.addTrack(known, evens);
     }
   }
   LocalLibrary library(musicFolder());
@@ -411,6 +418,19 @@ void TestLocalLibrary::walksLongPlaylistsInOrder() {
   for (int i = kTracks; i >= 1; i -= 7) {
     QCOMPARE(library.trackAt(reversed, i).id, inOrder[kTracks - i]);
     QCOMPARE(library.trackAt(all, i).id, inOrder[i - 1]);
+  }
+
+  // A walk over the library after some of its tracks were read through another playlist reads
+  // only the others, which leaves gaps in each run it reads.
+  LocalLibrary other(musicFolder());
+  QCOMPARE(other.trackCount(evens), kTracks / 2);
+  QCOMPARE(other.trackAt(evens, 2).name, QStringLiteral("Track 2"));
+  QCOMPARE(other.trackCount(all), kTracks);
+  for (int i = 1; i <= kTracks; ++i) {
+    const LibraryTrack track = other.trackAt(all, i);
+    QCOMPARE(track.id, inOrder[i - 1]);
+    QCOMPARE(track.name, QStringLiteral("Track %1").arg(i - 1));
+    QCOMPARE(track.playedCount, i - 1);
   }
 }
 
