@@ -5,20 +5,23 @@
 #include "core/log.h"
 #include "core/runview.h"
 #include "core/songliftstate.h"
+#include "ipod/fieldrendering.h"
 #include "itunes/libraryconnection.h"
 #include "itunes/snapshotindex.h"
 #include "platform/prompter.h"
 
 namespace {
 
-TSingleSongInfo snapshotRecord(const LibraryTrack& track) {
+// numbers gives the texts of the track's numbers: mostly small and repeated, each is made once per
+// read and shared by the tracks, instead of once per track.
+TSingleSongInfo snapshotRecord(const LibraryTrack& track, const FieldRenderer& numbers) {
   TSingleSongInfo record;
   record.Title = track.name;
   record.Artist = track.artist;
   record.Album = track.album;
-  record.TrackNr = QString::number(track.trackNumber);
-  record.CDNr = QString::number(track.discNumber);
-  record.Year = QString::number(track.year);
+  record.TrackNr = numbers.Number(track.trackNumber);
+  record.CDNr = numbers.Number(track.discNumber);
+  record.Year = numbers.Number(track.year);
   record.Genre = track.genre;
   record.Comment = track.comment;
   record.FileName = track.location;
@@ -26,7 +29,7 @@ TSingleSongInfo snapshotRecord(const LibraryTrack& track) {
   record.Length = track.time;
   record.PlayCount = track.playedCount;
   record.Composer = track.composer;
-  record.Bitrate = QString::number(track.bitRate);
+  record.Bitrate = numbers.Number(track.bitRate);
   record.iTunesLocation = track.location;
   return record;
 }
@@ -73,13 +76,14 @@ bool LibrarySnapshot::readTracks() {
   view_.setProgressValue(0);
 
   state_.iTunesSongs.reserve(count);
+  const FieldRenderer numbers;
   for (int index = 1; index <= count; ++index) {
     view_.setProgressValue(index);
     // The application is closing: the snapshot would be cut short, so it is given up.
     if (view_.pumpMessages()) return false;
     const LibraryTrack track = library.trackAt(tracks, index);
     if (track.kind != TrackKindFile) continue;
-    state_.iTunesSongs.append(snapshotRecord(track));
+    state_.iTunesSongs.append(snapshotRecord(track, numbers));
   }
   return true;
 }

@@ -33,7 +33,8 @@ void makeFolder(const QString& folder) {
   }
 }
 
-LibraryTrack libraryTrackOf(const StoredTrack& stored) {
+// times keeps the playing-time texts made so far, by whole seconds: tracks share them.
+LibraryTrack libraryTrackOf(const StoredTrack& stored, QHash<qint64, QString>& times) {
   LibraryTrack track;
   track.id = stored.id;
   track.kind = TrackKindFile;
@@ -47,7 +48,10 @@ LibraryTrack libraryTrackOf(const StoredTrack& stored) {
   track.comment = stored.comment;
   track.location = stored.location;
   track.size = stored.size;
-  track.time = trackTimeText(stored.totalTimeMs);
+  const qint64 seconds = (std::max<qint64>(0, stored.totalTimeMs) + 500) / 1000;
+  auto time = times.constFind(seconds);
+  if (time == times.constEnd()) time = times.insert(seconds, trackTimeText(stored.totalTimeMs));
+  track.time = *time;
   track.playedCount = stored.playCount;
   track.rating = stored.rating;
   track.playedDate = stored.playedDate;
@@ -180,7 +184,7 @@ void LocalLibrary::readAround(LibraryPlaylistId playlist, const QVector<LibraryT
     fail(QStringLiteral("A track of playlist %1 is missing from the library").arg(playlist));
   // Room for the whole playlist at the first read: a walk usually goes on to its end.
   if (read_.isEmpty()) read_.reserve(ids.size());
-  for (const StoredTrack& track : stored) read_.insert(track.id, libraryTrackOf(track));
+  for (const StoredTrack& track : stored) read_.insert(track.id, libraryTrackOf(track, timeTexts_));
 }
 
 LibraryTrack LocalLibrary::trackAt(LibraryPlaylistId playlist, int index) {

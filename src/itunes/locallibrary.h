@@ -90,6 +90,7 @@ class LocalLibrary : public MusicLibrary {
   // per track, and the walks of one run (the library's tracks, then those of each playlist) read
   // each track from the store once; the texts are shared with what the walks keep of them.
   QHash<LibraryTrackId, LibraryTrack> read_;
+  QHash<qint64, QString> timeTexts_;  // the playing times of read_, by whole seconds
 };
 
 // Playing time as players show it: "m:ss", or "h:mm:ss" from one hour on.
