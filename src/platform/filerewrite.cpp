@@ -37,9 +37,8 @@ bool rewriteFileSafely(const QString& path, const std::function<bool(const QStri
   return rewrite.add(path, edit) && rewrite.finish().isEmpty();
 }
 
-FileRewrites::~FileRewrites() {
-  for (const Pending& pending : pending_) ::unlink(pending.copy.constData());
-}
+// The copies not finished go with their staged files.
+FileRewrites::~FileRewrites() = default;
 
 bool FileRewrites::add(const QString& path, const std::function<bool(const QString& copy)>& edit) {
   // A link is never replaced: the file it leads to is rewritten. Links among the folders above the
@@ -66,41 +65,35 @@ bool FileRewrites::add(const QString& path, const std::function<bool(const QStri
                        QString::number(QRandomGenerator::global()->generate64(), 36) + QStringLiteral(".part");
   const QByteArray copyName = QFile::encodeName(copy);
   // The copy needs no flush of its own: it is flushed once, edited, just before it takes the
-  // file's place.
-  StagedCopy staged;
-  if (!staged.write(target, copy).copied() || !staged.name(copy).copied()) return false;
-  bool done = false;
-  try {
-    done = edit(copy) && stampCopy(copyName, before);
-  } catch (...) {
-    ::unlink(copyName.constData());
-    throw;
-  }
-  if (!done) {
-    ::unlink(copyName.constData());
-    return false;
-  }
-  pending_.push_back({path, targetName, copyName, folderName, before});
+  // file's place. Whatever goes wrong, the staged copy takes itself away.
+  auto staged = std::make_unique<StagedCopy>();
+  if (!staged->write(target, copy).copied()) return false;
+  const QString editable = staged->openablePath();
+  if (editable.isEmpty() || !edit(editable) || !stampCopy(QFile::encodeName(editable), before)) return false;
+  pending_.push_back({path, targetName, copyName, folderName, before, std::move(staged)});
   return true;
 }
 
 QStringList FileRewrites::finish() {
   const std::vector<Pending> group = std::exchange(pending_, {});
-  std::vector<int> fds;
-  fds.reserve(group.size());
-  for (const Pending& pending : group) fds.push_back(::open(pending.copy.constData(), O_RDONLY | O_CLOEXEC));
-  const std::vector<int> errors = flushFiles(fds);
-  for (const int fd : fds)
-    if (fd >= 0) ::close(fd);
+  std::vector<StagedCopy*> copies;
+  copies.reserve(group.size());
+  for (const Pending& pending : group) copies.push_back(pending.staged.get());
+  const std::vector<int> errors = flushCopies(copies);
 
   QStringList left;
   std::vector<QByteArray> folders;
   for (std::size_t i = 0; i < group.size(); ++i) {
     const Pending& pending = group[i];
-    // A file changed since its copy was made keeps that change; the copy goes.
+    // A file changed since its copy was made keeps that change; the copy goes. The copy takes its
+    // hidden name only now, for the moment before the rename, so that a kill leaves at most one.
     struct stat after;
     if (errors[i] != 0 || ::stat(pending.file.constData(), &after) != 0 || !sameFile(pending.before, after) ||
-        ::rename(pending.copy.constData(), pending.file.constData()) != 0) {
+        !pending.staged->name(QFile::decodeName(pending.copy)).copied()) {
+      left << pending.path;
+      continue;
+    }
+    if (::rename(pending.copy.constData(), pending.file.constData()) != 0) {
       ::unlink(pending.copy.constData());
       left << pending.path;
       continue;

@@ -7,7 +7,10 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <vector>
+
+#include "platform/safecopy.h"
 
 // Copies the file at path to a hidden temporary file in its folder, lets edit change that copy
 // (edit gets the copy's path and answers whether it succeeded), flushes the copy to the disk, gives
@@ -28,7 +31,9 @@ class FileRewrites {
   FileRewrites(const FileRewrites&) = delete;
   FileRewrites& operator=(const FileRewrites&) = delete;
 
-  // The edited copy of the file at path; false, with nothing changed, when it cannot be made.
+  // The edited copy of the file at path; false, with nothing changed, when it cannot be made. Where
+  // the file system allows it the copy has no name until finish (edit gets a path under /proc), so
+  // that a program killed before then leaves nothing of it behind.
   bool add(const QString& path, const std::function<bool(const QString& copy)>& edit);
   int size() const { return int(pending_.size()); }
   // Flushes the copies and renames each over its file, unless that file changed meanwhile; each
@@ -39,9 +44,10 @@ class FileRewrites {
   struct Pending {
     QString path;     // as given
     QByteArray file;  // the file to replace, a link resolved
-    QByteArray copy;
+    QByteArray copy;  // the hidden name the copy takes just before it replaces the file
     QByteArray folder;
     struct stat before;  // the file when its copy was made
+    std::unique_ptr<StagedCopy> staged;
   };
   std::vector<Pending> pending_;
 };

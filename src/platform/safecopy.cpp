@@ -196,6 +196,10 @@ SafeCopyResult StagedCopy::write(const QString& source, const QString& target, c
   return written;
 }
 
+QString StagedCopy::openablePath() const {
+  return temporary_ ? QFile::decodeName(temporary_->openablePath()) : QString();
+}
+
 SafeCopyResult StagedCopy::name(const QString& target) {
   if (!temporary_) return failed(EBADF);
   const int error = temporary_->link(QFile::encodeName(target));

@@ -60,6 +60,8 @@ class StagedCopy {
                        qint64 chunkBytes = SafeCopyChunkBytes);
   // The bytes written.
   qint64 bytes() const { return bytes_; }
+  // A path that opens the written copy, to change it before it is named; empty when none is written.
+  QString openablePath() const;
   // Gives the flushed copy the name target (its own or another in the same file system) unless
   // something has it: Copied, TargetExists (the copy can then take another name) or Failed. The
   // folder is not synced.

@@ -96,6 +96,11 @@ int TemporaryFile::create(const QByteArray& folder) {
   return EEXIST;
 }
 
+QByteArray TemporaryFile::openablePath() const {
+  if (!path_.isEmpty()) return path_;
+  return fd_ >= 0 ? "/proc/self/fd/" + QByteArray::number(fd_) : QByteArray();
+}
+
 int TemporaryFile::publish(const QByteArray& target) {
   if (const int error = link(target)) return error;
   syncFolder(folder_);

@@ -21,6 +21,9 @@ class TemporaryFile {
   int fd() const { return fd_; }
   // True when the file has a (hidden) name while it is written.
   bool named() const { return !path_.isEmpty(); }
+  // A path that opens this very file until it is published: its hidden name, or for a file without
+  // a name its entry under /proc.
+  QByteArray openablePath() const;
 
   // Gives the complete, flushed file the target name unless something (a file, a folder, a link)
   // already has it, and then makes the name durable. Returns 0, EEXIST when the name is taken

@@ -5,6 +5,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "platform/filerewrite.h"
 #include "support/songfiles.h"
 
@@ -33,6 +36,7 @@ class TestFileRewrite : public QObject {
   void aGroupChangesNothingUntilItIsFinished_data();
   void aGroupChangesNothingUntilItIsFinished();
   void copiesLeftByAKilledRunAreRemoved();
+  void aKilledGroupLeavesNoCopyBehind();
 };
 
 void TestFileRewrite::aGroupChangesNothingUntilItIsFinished_data() {
@@ -84,6 +88,26 @@ void TestFileRewrite::copiesLeftByAKilledRunAreRemoved() {
   QVERIFY(rewriteFileSafely(song, appending(" new")));
   QCOMPARE(readFile(song), QByteArray("old new"));
   QCOMPARE(namesIn(dir.path()), QStringList{"a.mp3"});
+}
+
+void TestFileRewrite::aKilledGroupLeavesNoCopyBehind() {
+  QTemporaryDir dir;
+  const auto path = [&dir](const char* name) { return dir.filePath(QLatin1String(name)); };
+  for (const char* name : {"a.mp3", "b.mp3"}) QVERIFY(writeFile(path(name), "old"));
+  // A process that edited its copies and is killed before it finishes them (no destructor runs).
+  const pid_t child = ::fork();
+  QVERIFY(child >= 0);
+  if (child == 0) {
+    FileRewrites group;
+    const bool added = group.add(path("a.mp3"), appending(" new")) && group.add(path("b.mp3"), appending(" new"));
+    ::_exit(added ? 0 : 1);
+  }
+  int status = 0;
+  QCOMPARE(::waitpid(child, &status, 0), child);
+  QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  // The copies had no names yet: nothing of them is left, and the files are as they were.
+  QCOMPARE(namesIn(dir.path()), QStringList({"a.mp3", "b.mp3"}));
+  QCOMPARE(readFile(path("a.mp3")), QByteArray("old"));
 }
 
 QTEST_GUILESS_MAIN(TestFileRewrite)
