@@ -125,10 +125,10 @@ bool setXiph(TagLib::Ogg::XiphComment* tag, const UserDataTags& tags) {
   return changed;
 }
 
-// Opens the file at name as container and sets the tags, saving them when save is set. Nothing
-// when the file cannot be read as that container or the save fails; otherwise whether the tags
-// changed.
-std::optional<bool> applyTags(Container container, const QString& path, const UserDataTags& tags, bool save) {
+// Opens the file at name as container and sets the tags, saving the file only when they changed.
+// Nothing when the file cannot be read as that container or the save fails; otherwise whether the
+// tags changed.
+std::optional<bool> applyTags(Container container, const QString& path, const UserDataTags& tags) {
   const QByteArray name = QFile::encodeName(path);
   switch (container) {
     case Container::Mpeg: {
@@ -140,7 +140,8 @@ std::optional<bool> applyTags(Container container, const QString& path, const Us
       // Tags of other kinds (ID3v1, APE) stay as they are; an ID3v2.3 tag stays 2.3 for the players
       // that read no other.
       const auto version = tag->header()->majorVersion() == 3 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4;
-      if (save && !file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, version, TagLib::File::DoNotDuplicate))
+      if (changed &&
+          !file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, version, TagLib::File::DoNotDuplicate))
         return std::nullopt;
       return changed;
     }
@@ -148,28 +149,28 @@ std::optional<bool> applyTags(Container container, const QString& path, const Us
       TagLib::MP4::File file(name.constData(), false);
       if (!file.isValid() || !file.tag()) return std::nullopt;
       const bool changed = setMp4(*file.tag(), tags);
-      if (save && !file.save()) return std::nullopt;
+      if (changed && !file.save()) return std::nullopt;
       return changed;
     }
     case Container::Flac: {
       TagLib::FLAC::File file(name.constData(), false);
       if (!file.isValid()) return std::nullopt;
       const bool changed = setXiph(file.xiphComment(true), tags);
-      if (save && !file.save()) return std::nullopt;
+      if (changed && !file.save()) return std::nullopt;
       return changed;
     }
     case Container::OggVorbis: {
       TagLib::Ogg::Vorbis::File file(name.constData(), false);
       if (!file.isValid()) return std::nullopt;
       const bool changed = setXiph(file.tag(), tags);
-      if (save && !file.save()) return std::nullopt;
+      if (changed && !file.save()) return std::nullopt;
       return changed;
     }
     case Container::OggOpus: {
       TagLib::Ogg::Opus::File file(name.constData(), false);
       if (!file.isValid()) return std::nullopt;
       const bool changed = setXiph(file.tag(), tags);
-      if (save && !file.save()) return std::nullopt;
+      if (changed && !file.save()) return std::nullopt;
       return changed;
     }
     case Container::None:
@@ -226,13 +227,22 @@ TagWriteResult writeUserDataTags(const QString& path, const UserDataTags& tags, 
   const Container container = containerOf(path);
   if (container == Container::None) return TagWriteResult::NotSupported;
   if (tags.isEmpty()) return TagWriteResult::AlreadyThere;
-  // A look at the file as it is first: a second import of the same values rewrites nothing.
-  const std::optional<bool> needed = applyTags(container, path, tags, false);
-  if (!needed) return TagWriteResult::Failed;
-  if (!*needed) return TagWriteResult::AlreadyThere;
-  const auto edit = [&](const QString& copy) { return applyTags(container, copy, tags, true).has_value(); };
-  const bool written = group ? group->add(path, edit) : rewriteFileSafely(path, edit);
-  return written ? TagWriteResult::Written : TagWriteResult::Failed;
+  // The copy is saved only when its tags changed: a second import of the same values rewrites
+  // nothing.
+  const auto edit = [&](const QString& copy) {
+    const std::optional<bool> changed = applyTags(container, copy, tags);
+    if (!changed) return CopyEdit::Failed;
+    return *changed ? CopyEdit::Changed : CopyEdit::Unchanged;
+  };
+  switch (group ? group->add(path, edit) : rewriteFileSafely(path, edit)) {
+    case CopyEdit::Changed:
+      return TagWriteResult::Written;
+    case CopyEdit::Unchanged:
+      return TagWriteResult::AlreadyThere;
+    case CopyEdit::Failed:
+      break;
+  }
+  return TagWriteResult::Failed;
 }
 
 std::optional<qint64> untaggedAudioSize(const QString& path) {

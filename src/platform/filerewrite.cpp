@@ -32,26 +32,28 @@ bool stampCopy(const QByteArray& copy, const struct stat& original) {
 
 }  // namespace
 
-bool rewriteFileSafely(const QString& path, const std::function<bool(const QString& copy)>& edit) {
+CopyEdit rewriteFileSafely(const QString& path, const CopyEditor& edit) {
   FileRewrites rewrite;
-  return rewrite.add(path, edit) && rewrite.finish().isEmpty();
+  const CopyEdit added = rewrite.add(path, edit);
+  if (added != CopyEdit::Changed) return added;
+  return rewrite.finish().isEmpty() ? CopyEdit::Changed : CopyEdit::Failed;
 }
 
 // The copies not finished go with their staged files.
 FileRewrites::~FileRewrites() = default;
 
-bool FileRewrites::add(const QString& path, const std::function<bool(const QString& copy)>& edit) {
+CopyEdit FileRewrites::add(const QString& path, const CopyEditor& edit) {
   // A link is never replaced: the file it leads to is rewritten. Links among the folders above the
   // file need no resolving, since the edited copy is renamed within the file's own folder.
   struct stat link;
-  if (::lstat(QFile::encodeName(path).constData(), &link) != 0) return false;
+  if (::lstat(QFile::encodeName(path).constData(), &link) != 0) return CopyEdit::Failed;
   const QString target = S_ISLNK(link.st_mode) ? QFileInfo(path).canonicalFilePath() : path;
-  if (target.isEmpty()) return false;
+  if (target.isEmpty()) return CopyEdit::Failed;
   const QByteArray targetName = QFile::encodeName(target);
   struct stat before;
-  if (::stat(targetName.constData(), &before) != 0 || !S_ISREG(before.st_mode)) return false;
+  if (::stat(targetName.constData(), &before) != 0 || !S_ISREG(before.st_mode)) return CopyEdit::Failed;
   // A file its owner may not write is one the user keeps as it is; the rename would not ask.
-  if ((before.st_mode & S_IWUSR) == 0) return false;
+  if ((before.st_mode & S_IWUSR) == 0) return CopyEdit::Failed;
 
   const QString folder = QFileInfo(target).absolutePath();
   const QByteArray folderName = QFile::encodeName(folder);
@@ -67,11 +69,14 @@ bool FileRewrites::add(const QString& path, const std::function<bool(const QStri
   // The copy needs no flush of its own: it is flushed once, edited, just before it takes the
   // file's place. Whatever goes wrong, the staged copy takes itself away.
   auto staged = std::make_unique<StagedCopy>();
-  if (!staged->write(target, copy).copied()) return false;
+  if (!staged->write(target, copy).copied()) return CopyEdit::Failed;
   const QString editable = staged->openablePath();
-  if (editable.isEmpty() || !edit(editable) || !stampCopy(QFile::encodeName(editable), before)) return false;
+  if (editable.isEmpty()) return CopyEdit::Failed;
+  const CopyEdit edited = edit(editable);
+  if (edited != CopyEdit::Changed) return edited;
+  if (!stampCopy(QFile::encodeName(editable), before)) return CopyEdit::Failed;
   pending_.push_back({path, targetName, copyName, folderName, before, std::move(staged)});
-  return true;
+  return CopyEdit::Changed;
 }
 
 QStringList FileRewrites::finish() {

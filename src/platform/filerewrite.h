@@ -12,13 +12,23 @@
 
 #include "platform/safecopy.h"
 
-// Copies the file at path to a hidden temporary file in its folder, lets edit change that copy
-// (edit gets the copy's path and answers whether it succeeded), flushes the copy to the disk, gives
-// it the file's last-write time and permissions, and renames it over the file. Returns false, with
-// the file as it was and no temporary file left, when any step fails, edit refuses, or the file
-// changed while the copy was edited; a file without write permission for its owner is left alone.
-// A link is followed: the file it names is the one changed.
-bool rewriteFileSafely(const QString& path, const std::function<bool(const QString& copy)>& edit);
+// What an edit made of the copy it was given.
+enum class CopyEdit {
+  Changed,
+  Unchanged,  // the file holds what the edit would have made: nothing needs replacing
+  Failed,
+};
+using CopyEditor = std::function<CopyEdit(const QString& copy)>;
+
+// Copies the file at path to a temporary file in its folder, lets edit change that copy (edit gets
+// a path that opens the copy), flushes the copy to the disk, gives it the file's last-write time and
+// permissions, and renames it over the file. Changed when the file was replaced; Unchanged, with the
+// file untouched and the copy gone, when the edit changed nothing; Failed, with the file as it was
+// and no temporary file left, when any step fails, edit fails, or the file changed while the copy
+// was edited; a file without write permission for its owner is left alone. A link is followed: the
+// file it names is the one changed. Editing a copy, not the file, is what makes the change safe; a
+// look at the file first would cost the edit's reading twice for every file that needs the change.
+CopyEdit rewriteFileSafely(const QString& path, const CopyEditor& edit);
 
 // Rewrites of several files that share one flush: add makes and edits each copy as
 // rewriteFileSafely does, finish flushes them all at once and puts each in its file's place, so
@@ -31,10 +41,12 @@ class FileRewrites {
   FileRewrites(const FileRewrites&) = delete;
   FileRewrites& operator=(const FileRewrites&) = delete;
 
-  // The edited copy of the file at path; false, with nothing changed, when it cannot be made. Where
+  // The edited copy of the file at path, waiting for finish (Changed); with nothing changed, when it
+  // cannot be made. Where
   // the file system allows it the copy has no name until finish (edit gets a path under /proc), so
   // that a program killed before then leaves nothing of it behind.
-  bool add(const QString& path, const std::function<bool(const QString& copy)>& edit);
+  // Unchanged and Failed leave nothing in the group.
+  CopyEdit add(const QString& path, const CopyEditor& edit);
   int size() const { return int(pending_.size()); }
   // Flushes the copies and renames each over its file, unless that file changed meanwhile; each
   // folder is synced once. Returns the paths (as given to add) that were left as they were.

@@ -131,6 +131,8 @@ void TestLocalTagWriter::writesTheTagsPlayersRead() {
   const QByteArray tagged = contentOf(path);
   QCOMPARE(writeUserDataTags(path, {60, 7}), TagWriteResult::AlreadyThere);
   QCOMPARE(contentOf(path), tagged);
+  QCOMPARE(writeTime(path), timeBefore);
+  QCOMPARE(QDir(dir_->filePath(QStringLiteral("Music"))).entryList(QDir::Files | QDir::Hidden), QStringList{fileName});
 
   // A new rating alone changes the rating and keeps the count.
   QCOMPARE(writeUserDataTags(path, {100, std::nullopt}), TagWriteResult::Written);

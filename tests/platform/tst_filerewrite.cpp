@@ -21,10 +21,10 @@ QStringList namesIn(const QString& folder) {
 }
 
 // An edit that appends text to the copy.
-std::function<bool(const QString&)> appending(const QByteArray& text) {
+CopyEditor appending(const QByteArray& text) {
   return [text](const QString& copy) {
     QFile f(copy);
-    return f.open(QIODevice::Append) && f.write(text) == text.size();
+    return f.open(QIODevice::Append) && f.write(text) == text.size() ? CopyEdit::Changed : CopyEdit::Failed;
   };
 }
 
@@ -49,7 +49,7 @@ void TestFileRewrite::aGroupChangesNothingUntilItIsFinished() {
   QFETCH(bool, finish);
   QTemporaryDir dir;
   const auto path = [&dir](const char* name) { return dir.filePath(QLatin1String(name)); };
-  for (const char* name : {"a.mp3", "b.mp3", "c.mp3", "d.mp3"}) {
+  for (const char* name : {"a.mp3", "b.mp3", "c.mp3", "d.mp3", "e.mp3"}) {
     QVERIFY(writeFile(path(name), "old"));
     QFile f(path(name));
     QVERIFY(f.open(QIODevice::ReadWrite) && f.setFileTime(fileTime, QFileDevice::FileModificationTime));
@@ -57,11 +57,12 @@ void TestFileRewrite::aGroupChangesNothingUntilItIsFinished() {
   QStringList left;
   {
     FileRewrites group;
-    QVERIFY(group.add(path("a.mp3"), appending(" new")));
-    QVERIFY(group.add(path("b.mp3"), appending(" new")));
-    QVERIFY(group.add(path("c.mp3"), appending(" new")));
-    // An edit that fails leaves its file alone and joins nothing.
-    QVERIFY(!group.add(path("d.mp3"), [](const QString&) { return false; }));
+    QCOMPARE(group.add(path("a.mp3"), appending(" new")), CopyEdit::Changed);
+    QCOMPARE(group.add(path("b.mp3"), appending(" new")), CopyEdit::Changed);
+    QCOMPARE(group.add(path("c.mp3"), appending(" new")), CopyEdit::Changed);
+    // An edit that fails, or finds nothing to change, leaves its file alone and joins nothing.
+    QCOMPARE(group.add(path("d.mp3"), [](const QString&) { return CopyEdit::Failed; }), CopyEdit::Failed);
+    QCOMPARE(group.add(path("e.mp3"), [](const QString&) { return CopyEdit::Unchanged; }), CopyEdit::Unchanged);
     QCOMPARE(group.size(), 3);
     for (const char* name : {"a.mp3", "b.mp3", "c.mp3"}) QCOMPARE(readFile(path(name)), QByteArray("old"));
     // Changed by someone else while the group waits: that change stays.
@@ -73,9 +74,10 @@ void TestFileRewrite::aGroupChangesNothingUntilItIsFinished() {
   QCOMPARE(readFile(path("c.mp3")), finish ? QByteArray("old new") : QByteArray("old"));
   QCOMPARE(readFile(path("b.mp3")), QByteArray("theirs"));
   QCOMPARE(readFile(path("d.mp3")), QByteArray("old"));
+  QCOMPARE(readFile(path("e.mp3")), QByteArray("old"));
   // The rewritten files keep their times, and no copy is left.
   QCOMPARE(QFileInfo(path("a.mp3")).lastModified().toUTC(), fileTime);
-  QCOMPARE(namesIn(dir.path()), QStringList({"a.mp3", "b.mp3", "c.mp3", "d.mp3"}));
+  QCOMPARE(namesIn(dir.path()), QStringList({"a.mp3", "b.mp3", "c.mp3", "d.mp3", "e.mp3"}));
 }
 
 void TestFileRewrite::copiesLeftByAKilledRunAreRemoved() {
@@ -85,7 +87,7 @@ void TestFileRewrite::copiesLeftByAKilledRunAreRemoved() {
   // A run killed between making its copies and putting them in place left them behind.
   QVERIFY(writeFile(dir.filePath(QStringLiteral(".songlift-1abc.part")), "old tagged"));
   QVERIFY(writeFile(dir.filePath(QStringLiteral(".songlift-2xyz.part")), "old tagged"));
-  QVERIFY(rewriteFileSafely(song, appending(" new")));
+  QCOMPARE(rewriteFileSafely(song, appending(" new")), CopyEdit::Changed);
   QCOMPARE(readFile(song), QByteArray("old new"));
   QCOMPARE(namesIn(dir.path()), QStringList{"a.mp3"});
 }
@@ -99,7 +101,8 @@ void TestFileRewrite::aKilledGroupLeavesNoCopyBehind() {
   QVERIFY(child >= 0);
   if (child == 0) {
     FileRewrites group;
-    const bool added = group.add(path("a.mp3"), appending(" new")) && group.add(path("b.mp3"), appending(" new"));
+    const bool added = group.add(path("a.mp3"), appending(" new")) == CopyEdit::Changed &&
+                       group.add(path("b.mp3"), appending(" new")) == CopyEdit::Changed;
     ::_exit(added ? 0 : 1);
   }
   int status = 0;
