@@ -338,9 +338,10 @@ bool LibraryImport::importSong(int index) {
         tags.playCount = song.PlayCount;
       }
       if (settings_.ImportLastPlayed && !song.LastPlayed.isEmpty()) {
-        const QDateTime when = lastPlayed_.moment(song.LastPlayed);
-        if (!when.isValid()) throw LibraryError("The last-played date cannot be read.");
-        target.setPlayedDate(track, when);
+        const std::optional<qint64> when = lastPlayed_.msecsSinceEpoch(song.LastPlayed);
+        if (!when) throw LibraryError("The last-played date cannot be read.");
+        // The moment in UTC: a local time would ask the system's zone again for every song.
+        target.setPlayedDate(track, QDateTime::fromMSecsSinceEpoch(*when, Qt::UTC));
       }
     }
     if (const int disc = song.CDNr.toInt(); disc > 0) target.setDiscNumber(track, disc);

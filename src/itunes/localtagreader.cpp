@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "itunes/blockreader.h"
+
 namespace {
 
 QString fromTagLib(const TagLib::String& text) { return QString::fromUtf8(text.toCString(true)); }
@@ -32,7 +34,9 @@ QString joined(const TagLib::PropertyMap& properties, const char* key) {
 
 std::optional<StoredTrack> readAudioFile(const QString& path) {
   const QFileInfo info(path);
-  TagLib::FileRef file(QFile::encodeName(path).constData(), true, TagLib::AudioProperties::Average);
+  BlockReader stream(QFile::encodeName(path));
+  if (!stream.isOpen()) return std::nullopt;
+  TagLib::FileRef file(&stream, true, TagLib::AudioProperties::Average);
   if (file.isNull() || !file.audioProperties()) return std::nullopt;
   const TagLib::AudioProperties* audio = file.audioProperties();
   // A file TagLib opens by its name but finds no sound in is not a song either.
