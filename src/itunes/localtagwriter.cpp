@@ -7,7 +7,9 @@
 #include <taglib/mpegfile.h>
 #include <taglib/opusfile.h>
 #include <taglib/popularimeterframe.h>
+#include <taglib/tbytevectorstream.h>
 #include <taglib/textidentificationframe.h>
+#include <taglib/tfilestream.h>
 #include <taglib/vorbisfile.h>
 #include <taglib/xiphcomment.h>
 
@@ -16,6 +18,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <array>
+#include <atomic>
 
 #include "platform/filerewrite.h"
 
@@ -125,14 +128,15 @@ bool setXiph(TagLib::Ogg::XiphComment* tag, const UserDataTags& tags) {
   return changed;
 }
 
-// Opens the file at name as container and sets the tags, saving the file only when they changed.
-// Nothing when the file cannot be read as that container or the save fails; otherwise whether the
-// tags changed.
-std::optional<bool> applyTags(Container container, const QString& path, const UserDataTags& tags) {
-  const QByteArray name = QFile::encodeName(path);
+// Songs up to this size are edited in memory.
+std::atomic<qint64> inMemoryBytes{64 * 1024 * 1024};
+
+// Reads the stream as container and sets the tags, saving it only when they changed. Nothing when
+// it cannot be read as that container or the save fails; otherwise whether the tags changed.
+std::optional<bool> applyTags(Container container, TagLib::IOStream& stream, const UserDataTags& tags) {
   switch (container) {
     case Container::Mpeg: {
-      TagLib::MPEG::File file(name.constData(), false);
+      TagLib::MPEG::File file(&stream, TagLib::ID3v2::FrameFactory::instance(), false);
       // TagLib opens any bytes as MPEG; a file without one frame of it is no song to tag.
       if (!file.isValid() || file.firstFrameOffset() < 0) return std::nullopt;
       TagLib::ID3v2::Tag* tag = file.ID3v2Tag(true);
@@ -146,28 +150,28 @@ std::optional<bool> applyTags(Container container, const QString& path, const Us
       return changed;
     }
     case Container::Mp4: {
-      TagLib::MP4::File file(name.constData(), false);
+      TagLib::MP4::File file(&stream, false);
       if (!file.isValid() || !file.tag()) return std::nullopt;
       const bool changed = setMp4(*file.tag(), tags);
       if (changed && !file.save()) return std::nullopt;
       return changed;
     }
     case Container::Flac: {
-      TagLib::FLAC::File file(name.constData(), false);
+      TagLib::FLAC::File file(&stream, TagLib::ID3v2::FrameFactory::instance(), false);
       if (!file.isValid()) return std::nullopt;
       const bool changed = setXiph(file.xiphComment(true), tags);
       if (changed && !file.save()) return std::nullopt;
       return changed;
     }
     case Container::OggVorbis: {
-      TagLib::Ogg::Vorbis::File file(name.constData(), false);
+      TagLib::Ogg::Vorbis::File file(&stream, false);
       if (!file.isValid()) return std::nullopt;
       const bool changed = setXiph(file.tag(), tags);
       if (changed && !file.save()) return std::nullopt;
       return changed;
     }
     case Container::OggOpus: {
-      TagLib::Ogg::Opus::File file(name.constData(), false);
+      TagLib::Ogg::Opus::File file(&stream, false);
       if (!file.isValid()) return std::nullopt;
       const bool changed = setXiph(file.tag(), tags);
       if (changed && !file.save()) return std::nullopt;
@@ -229,12 +233,31 @@ TagWriteResult writeUserDataTags(const QString& path, const UserDataTags& tags, 
   if (tags.isEmpty()) return TagWriteResult::AlreadyThere;
   // The copy is saved only when its tags changed: a second import of the same values rewrites
   // nothing.
-  const auto edit = [&](const QString& copy) {
-    const std::optional<bool> changed = applyTags(container, copy, tags);
+  const auto outcome = [](const std::optional<bool>& changed) {
     if (!changed) return CopyEdit::Failed;
     return *changed ? CopyEdit::Changed : CopyEdit::Unchanged;
   };
-  switch (group ? group->add(path, edit) : rewriteFileSafely(path, edit)) {
+  const auto editCopy = [&](const QString& copy) {
+    TagLib::FileStream stream(QFile::encodeName(copy).constData());
+    return outcome(applyTags(container, stream, tags));
+  };
+  // A song of usual size is edited in memory: one read and one write instead of a copy that TagLib
+  // then reads and shifts in many small steps. A larger file (a video, an audio book) is edited as
+  // a copy on the disk.
+  const auto editBytes = [&](QByteArray& bytes) {
+    TagLib::ByteVector data(bytes.constData(), static_cast<unsigned int>(bytes.size()));
+    TagLib::ByteVectorStream stream(data);
+    const CopyEdit edited = outcome(applyTags(container, stream, tags));
+    if (edited == CopyEdit::Changed) bytes = QByteArray(stream.data()->data(), stream.data()->size());
+    return edited;
+  };
+  FileRewrites alone;
+  FileRewrites& rewrites = group ? *group : alone;
+  const QFileInfo info(path);
+  CopyEdit edited =
+      info.size() <= inMemoryBytes.load() ? rewrites.addInMemory(path, editBytes) : rewrites.add(path, editCopy);
+  if (edited == CopyEdit::Changed && !group && !alone.finish().isEmpty()) edited = CopyEdit::Failed;
+  switch (edited) {
     case CopyEdit::Changed:
       return TagWriteResult::Written;
     case CopyEdit::Unchanged:
@@ -262,3 +285,7 @@ std::optional<qint64> untaggedAudioSize(const QString& path) {
       return std::nullopt;
   }
 }
+
+namespace localtagwriter_detail {
+void setInMemoryBytes(qint64 bytes) { inMemoryBytes = bytes; }
+}  // namespace localtagwriter_detail

@@ -37,3 +37,8 @@ int popmRating(int rating);
 // The bytes of sound in an MP3 or MP4 file, whatever its tags: what stays the same when tags are
 // written. Nothing for other containers or a file that cannot be read as its kind.
 std::optional<qint64> untaggedAudioSize(const QString& path);
+
+namespace localtagwriter_detail {
+// For tests: files up to this size are edited in memory, larger ones as a copy on the disk.
+void setInMemoryBytes(qint64 bytes);
+}  // namespace localtagwriter_detail

@@ -42,40 +42,69 @@ CopyEdit rewriteFileSafely(const QString& path, const CopyEditor& edit) {
 // The copies not finished go with their staged files.
 FileRewrites::~FileRewrites() = default;
 
-CopyEdit FileRewrites::add(const QString& path, const CopyEditor& edit) {
+std::optional<FileRewrites::Pending> FileRewrites::place(const QString& path) {
   // A link is never replaced: the file it leads to is rewritten. Links among the folders above the
   // file need no resolving, since the edited copy is renamed within the file's own folder.
   struct stat link;
-  if (::lstat(QFile::encodeName(path).constData(), &link) != 0) return CopyEdit::Failed;
+  if (::lstat(QFile::encodeName(path).constData(), &link) != 0) return std::nullopt;
   const QString target = S_ISLNK(link.st_mode) ? QFileInfo(path).canonicalFilePath() : path;
-  if (target.isEmpty()) return CopyEdit::Failed;
-  const QByteArray targetName = QFile::encodeName(target);
-  struct stat before;
-  if (::stat(targetName.constData(), &before) != 0 || !S_ISREG(before.st_mode)) return CopyEdit::Failed;
+  if (target.isEmpty()) return std::nullopt;
+  Pending pending;
+  pending.path = path;
+  pending.file = QFile::encodeName(target);
+  if (::stat(pending.file.constData(), &pending.before) != 0 || !S_ISREG(pending.before.st_mode)) return std::nullopt;
   // A file its owner may not write is one the user keeps as it is; the rename would not ask.
-  if ((before.st_mode & S_IWUSR) == 0) return CopyEdit::Failed;
+  if ((pending.before.st_mode & S_IWUSR) == 0) return std::nullopt;
 
   const QString folder = QFileInfo(target).absolutePath();
-  const QByteArray folderName = QFile::encodeName(folder);
-  // Copies a killed program left in this folder are removed before the group puts its own there
-  // (which hold no lock once written); a folder that nothing copies into again would keep them.
+  pending.folder = QFile::encodeName(folder);
+  // Copies a killed program left in this folder are removed before the group puts its own there;
+  // a folder that nothing copies into again would keep them.
   if (std::none_of(pending_.begin(), pending_.end(),
-                   [&folderName](const Pending& pending) { return pending.folder == folderName; }))
-    removeStaleTemporaries(folderName);
+                   [&pending](const Pending& other) { return other.folder == pending.folder; }))
+    removeStaleTemporaries(pending.folder);
   // The same hidden form as the copy run's temporary files.
-  const QString copy = folder + QStringLiteral("/.songlift-") +
-                       QString::number(QRandomGenerator::global()->generate64(), 36) + QStringLiteral(".part");
-  const QByteArray copyName = QFile::encodeName(copy);
+  pending.copy =
+      QFile::encodeName(folder + QStringLiteral("/.songlift-") +
+                        QString::number(QRandomGenerator::global()->generate64(), 36) + QStringLiteral(".part"));
+  return pending;
+}
+
+CopyEdit FileRewrites::add(const QString& path, const CopyEditor& edit) {
+  std::optional<Pending> pending = place(path);
+  if (!pending) return CopyEdit::Failed;
   // The copy needs no flush of its own: it is flushed once, edited, just before it takes the
   // file's place. Whatever goes wrong, the staged copy takes itself away.
   auto staged = std::make_unique<StagedCopy>();
-  if (!staged->write(target, copy).copied()) return CopyEdit::Failed;
+  if (!staged->write(QFile::decodeName(pending->file), QFile::decodeName(pending->copy)).copied())
+    return CopyEdit::Failed;
   const QString editable = staged->openablePath();
   if (editable.isEmpty()) return CopyEdit::Failed;
   const CopyEdit edited = edit(editable);
   if (edited != CopyEdit::Changed) return edited;
-  if (!stampCopy(QFile::encodeName(editable), before)) return CopyEdit::Failed;
-  pending_.push_back({path, targetName, copyName, folderName, before, std::move(staged)});
+  if (!stampCopy(QFile::encodeName(editable), pending->before)) return CopyEdit::Failed;
+  pending->staged = std::move(staged);
+  pending_.push_back(std::move(*pending));
+  return CopyEdit::Changed;
+}
+
+CopyEdit FileRewrites::addInMemory(const QString& path, const std::function<CopyEdit(QByteArray& bytes)>& edit) {
+  std::optional<Pending> pending = place(path);
+  if (!pending) return CopyEdit::Failed;
+  QFile file(QFile::decodeName(pending->file));
+  if (!file.open(QIODevice::ReadOnly)) return CopyEdit::Failed;
+  QByteArray bytes = file.readAll();
+  // A file that changed while it was read is read again by the next import; its copy would lose
+  // the change.
+  if (file.error() != QFileDevice::NoError || bytes.size() != pending->before.st_size) return CopyEdit::Failed;
+  file.close();
+  const CopyEdit edited = edit(bytes);
+  if (edited != CopyEdit::Changed) return edited;
+  auto staged = std::make_unique<StagedCopy>();
+  if (!staged->writeBytes(bytes, QFile::decodeName(pending->copy)).copied() || !staged->stampLike(pending->before))
+    return CopyEdit::Failed;
+  pending->staged = std::move(staged);
+  pending_.push_back(std::move(*pending));
   return CopyEdit::Changed;
 }
 

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/safecopy.h"
@@ -47,6 +48,9 @@ class FileRewrites {
   // that a program killed before then leaves nothing of it behind.
   // Unchanged and Failed leave nothing in the group.
   CopyEdit add(const QString& path, const CopyEditor& edit);
+  // The same with the file's bytes read into memory and edited there, then written to the copy in
+  // one go: for files small enough to hold, this spares the copy's many small reads and writes.
+  CopyEdit addInMemory(const QString& path, const std::function<CopyEdit(QByteArray& bytes)>& edit);
   int size() const { return int(pending_.size()); }
   // Flushes the copies and renames each over its file, unless that file changed meanwhile; each
   // folder is synced once. Returns the paths (as given to add) that were left as they were.
@@ -61,5 +65,8 @@ class FileRewrites {
     struct stat before;  // the file when its copy was made
     std::unique_ptr<StagedCopy> staged;
   };
+  // The file path leads to, checked as add needs it, and the name its copy will take; nothing when
+  // the file cannot be rewritten.
+  std::optional<Pending> place(const QString& path);
   std::vector<Pending> pending_;
 };

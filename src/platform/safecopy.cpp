@@ -196,6 +196,24 @@ SafeCopyResult StagedCopy::write(const QString& source, const QString& target, c
   return written;
 }
 
+SafeCopyResult StagedCopy::writeBytes(const QByteArray& bytes, const QString& target) {
+  temporary_.reset();
+  bytes_ = 0;
+  if (somethingIsAt(target)) return ended(SafeCopyStatus::TargetExists);
+  auto temporary = std::make_unique<TemporaryFile>();
+  if (const int error = temporary->create(folderOf(QFile::encodeName(target)))) return failed(error);
+  if (const int error = writeAll(temporary->fd(), bytes.constData(), bytes.size())) return failed(error);
+  temporary_ = std::move(temporary);
+  bytes_ = bytes.size();
+  return ended(SafeCopyStatus::Copied);
+}
+
+bool StagedCopy::stampLike(const struct stat& like) {
+  if (!temporary_ || temporary_->fd() < 0) return false;
+  const struct timespec times[2] = {like.st_atim, like.st_mtim};
+  return ::fchmod(temporary_->fd(), like.st_mode & 07777) == 0 && ::futimens(temporary_->fd(), times) == 0;
+}
+
 QString StagedCopy::openablePath() const {
   return temporary_ ? QFile::decodeName(temporary_->openablePath()) : QString();
 }

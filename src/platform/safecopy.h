@@ -58,6 +58,11 @@ class StagedCopy {
   // TargetExists when something has the target's name already. Any other outcome leaves nothing.
   SafeCopyResult write(const QString& source, const QString& target, const SafeCopyProgress& progress = {},
                        qint64 chunkBytes = SafeCopyChunkBytes);
+  // Writes bytes into a temporary file in target's folder, the same way: Copied when written;
+  // TargetExists when something has the target's name already.
+  SafeCopyResult writeBytes(const QByteArray& bytes, const QString& target);
+  // Gives the written copy the times and permissions of like; false when it cannot.
+  bool stampLike(const struct stat& like);
   // The bytes written.
   qint64 bytes() const { return bytes_; }
   // A path that opens the written copy, to change it before it is named; empty when none is written.

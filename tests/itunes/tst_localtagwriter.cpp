@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <filesystem>
@@ -89,19 +90,26 @@ void TestLocalTagWriter::writesTheTagsPlayersRead_data() {
   QTest::addColumn<QString>("fileName");
   QTest::addColumn<QString>("title");       // empty: the file has no tags before
   QTest::addColumn<bool>("soundMeasured");  // the already-copied rule can tell its sound apart from its tags
+  QTest::addColumn<bool>("inMemory");       // edited in memory, as songs of usual size are, or on the disk
   const QString title = QStringLiteral("Drift – Köln");
-  QTest::newRow("MP3") << "Mü & sic #1 100%.mp3" << title << true;
-  QTest::newRow("MP3 without tags") << "bare.mp3" << QString() << true;
-  QTest::newRow("M4A") << "song.m4a" << title << true;
-  QTest::newRow("M4A without tags") << "bare.m4a" << QString() << true;
-  QTest::newRow("FLAC") << "song.flac" << title << false;
-  QTest::newRow("Ogg Vorbis") << "song.ogg" << title << false;
+  for (const bool inMemory : {true, false}) {
+    const char* how = inMemory ? "" : ", edited on the disk";
+    QTest::addRow("MP3%s", how) << "Mü & sic #1 100%.mp3" << title << true << inMemory;
+    QTest::addRow("MP3 without tags%s", how) << "bare.mp3" << QString() << true << inMemory;
+    QTest::addRow("M4A%s", how) << "song.m4a" << title << true << inMemory;
+    QTest::addRow("M4A without tags%s", how) << "bare.m4a" << QString() << true << inMemory;
+    QTest::addRow("FLAC%s", how) << "song.flac" << title << false << inMemory;
+    QTest::addRow("Ogg Vorbis%s", how) << "song.ogg" << title << false << inMemory;
+  }
 }
 
 void TestLocalTagWriter::writesTheTagsPlayersRead() {
   QFETCH(QString, fileName);
   QFETCH(QString, title);
   QFETCH(bool, soundMeasured);
+  QFETCH(bool, inMemory);
+  localtagwriter_detail::setInMemoryBytes(inMemory ? 64 * 1024 * 1024 : 0);
+  const auto restore = qScopeGuard([] { localtagwriter_detail::setInMemoryBytes(64 * 1024 * 1024); });
   const QString path = dir_->filePath(QStringLiteral("Music/") + fileName);
   const qint64 size = writeBareAudioFile(path, title);
   QVERIFY(size > 0);

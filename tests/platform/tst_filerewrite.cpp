@@ -28,6 +28,19 @@ CopyEditor appending(const QByteArray& text) {
   };
 }
 
+// Adds file to group with an edit that ends with outcome (appending " new" when it is Changed), made
+// on the copy on the disk or on the bytes in memory.
+CopyEdit addTo(FileRewrites& group, const QString& file, CopyEdit outcome, bool inMemory) {
+  if (inMemory) {
+    return group.addInMemory(file, [outcome](QByteArray& bytes) {
+      if (outcome == CopyEdit::Changed) bytes += " new";
+      return outcome;
+    });
+  }
+  if (outcome == CopyEdit::Changed) return group.add(file, appending(" new"));
+  return group.add(file, [outcome](const QString&) { return outcome; });
+}
+
 }  // namespace
 
 class TestFileRewrite : public QObject {
@@ -41,12 +54,17 @@ class TestFileRewrite : public QObject {
 
 void TestFileRewrite::aGroupChangesNothingUntilItIsFinished_data() {
   QTest::addColumn<bool>("finish");
-  QTest::newRow("finished") << true;
-  QTest::newRow("dropped unfinished") << false;
+  QTest::addColumn<bool>("inMemory");
+  for (const bool inMemory : {false, true}) {
+    const char* how = inMemory ? "edited in memory" : "edited on the disk";
+    QTest::addRow("finished, %s", how) << true << inMemory;
+    QTest::addRow("dropped unfinished, %s", how) << false << inMemory;
+  }
 }
 
 void TestFileRewrite::aGroupChangesNothingUntilItIsFinished() {
   QFETCH(bool, finish);
+  QFETCH(bool, inMemory);
   QTemporaryDir dir;
   const auto path = [&dir](const char* name) { return dir.filePath(QLatin1String(name)); };
   for (const char* name : {"a.mp3", "b.mp3", "c.mp3", "d.mp3", "e.mp3"}) {
@@ -57,12 +75,11 @@ void TestFileRewrite::aGroupChangesNothingUntilItIsFinished() {
   QStringList left;
   {
     FileRewrites group;
-    QCOMPARE(group.add(path("a.mp3"), appending(" new")), CopyEdit::Changed);
-    QCOMPARE(group.add(path("b.mp3"), appending(" new")), CopyEdit::Changed);
-    QCOMPARE(group.add(path("c.mp3"), appending(" new")), CopyEdit::Changed);
+    for (const char* name : {"a.mp3", "b.mp3", "c.mp3"})
+      QCOMPARE(addTo(group, path(name), CopyEdit::Changed, inMemory), CopyEdit::Changed);
     // An edit that fails, or finds nothing to change, leaves its file alone and joins nothing.
-    QCOMPARE(group.add(path("d.mp3"), [](const QString&) { return CopyEdit::Failed; }), CopyEdit::Failed);
-    QCOMPARE(group.add(path("e.mp3"), [](const QString&) { return CopyEdit::Unchanged; }), CopyEdit::Unchanged);
+    QCOMPARE(addTo(group, path("d.mp3"), CopyEdit::Failed, inMemory), CopyEdit::Failed);
+    QCOMPARE(addTo(group, path("e.mp3"), CopyEdit::Unchanged, inMemory), CopyEdit::Unchanged);
     QCOMPARE(group.size(), 3);
     for (const char* name : {"a.mp3", "b.mp3", "c.mp3"}) QCOMPARE(readFile(path(name)), QByteArray("old"));
     // Changed by someone else while the group waits: that change stays.
@@ -101,8 +118,8 @@ void TestFileRewrite::aKilledGroupLeavesNoCopyBehind() {
   QVERIFY(child >= 0);
   if (child == 0) {
     FileRewrites group;
-    const bool added = group.add(path("a.mp3"), appending(" new")) == CopyEdit::Changed &&
-                       group.add(path("b.mp3"), appending(" new")) == CopyEdit::Changed;
+    const bool added = addTo(group, path("a.mp3"), CopyEdit::Changed, false) == CopyEdit::Changed &&
+                       addTo(group, path("b.mp3"), CopyEdit::Changed, true) == CopyEdit::Changed;
     ::_exit(added ? 0 : 1);
   }
   int status = 0;
