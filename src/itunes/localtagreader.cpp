@@ -43,7 +43,7 @@ std::optional<StoredTrack> readAudioFile(const QString& path) {
   if (audio->lengthInMilliseconds() <= 0 && audio->bitrate() <= 0) return std::nullopt;
 
   StoredTrack track;
-  track.size = info.size();
+  track.size = stream.length();
   track.totalTimeMs = std::max(0, audio->lengthInMilliseconds());
   track.bitRate = std::max(0, audio->bitrate());
   if (const TagLib::Tag* tag = file.tag()) {

@@ -20,24 +20,7 @@ bool sameFile(const struct stat& a, const struct stat& b) {
          a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
-// Gives the edited copy the original's time stamps and permissions: tools that compare write
-// times (the "already copied" rule among them) see the file they saw before.
-bool stampCopy(const QByteArray& copy, const struct stat& original) {
-  const int fd = ::open(copy.constData(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return false;
-  const struct timespec times[2] = {original.st_atim, original.st_mtim};
-  const bool done = ::fchmod(fd, original.st_mode & 07777) == 0 && ::futimens(fd, times) == 0;
-  return ::close(fd) == 0 && done;
-}
-
 }  // namespace
-
-CopyEdit rewriteFileSafely(const QString& path, const CopyEditor& edit) {
-  FileRewrites rewrite;
-  const CopyEdit added = rewrite.add(path, edit);
-  if (added != CopyEdit::Changed) return added;
-  return rewrite.finish().isEmpty() ? CopyEdit::Changed : CopyEdit::Failed;
-}
 
 // The copies not finished go with their staged files.
 FileRewrites::~FileRewrites() = default;
@@ -82,7 +65,9 @@ CopyEdit FileRewrites::add(const QString& path, const CopyEditor& edit) {
   if (editable.isEmpty()) return CopyEdit::Failed;
   const CopyEdit edited = edit(editable);
   if (edited != CopyEdit::Changed) return edited;
-  if (!stampCopy(QFile::encodeName(editable), pending->before)) return CopyEdit::Failed;
+  // The copy gets the file's times and permissions: tools that compare write times (the "already
+  // copied" rule among them) see the file they saw before.
+  if (!staged->stampLike(pending->before)) return CopyEdit::Failed;
   pending->staged = std::move(staged);
   pending_.push_back(std::move(*pending));
   return CopyEdit::Changed;

@@ -21,20 +21,13 @@ enum class CopyEdit {
 };
 using CopyEditor = std::function<CopyEdit(const QString& copy)>;
 
-// Copies the file at path to a temporary file in its folder, lets edit change that copy (edit gets
-// a path that opens the copy), flushes the copy to the disk, gives it the file's last-write time and
-// permissions, and renames it over the file. Changed when the file was replaced; Unchanged, with the
-// file untouched and the copy gone, when the edit changed nothing; Failed, with the file as it was
-// and no temporary file left, when any step fails, edit fails, or the file changed while the copy
-// was edited; a file without write permission for its owner is left alone. A link is followed: the
-// file it names is the one changed. Editing a copy, not the file, is what makes the change safe; a
-// look at the file first would cost the edit's reading twice for every file that needs the change.
-CopyEdit rewriteFileSafely(const QString& path, const CopyEditor& edit);
-
-// Rewrites of several files that share one flush: add makes and edits each copy as
-// rewriteFileSafely does, finish flushes them all at once and puts each in its file's place, so
-// that many small files cost one trip to the disk instead of several each. Until finish every file
-// is as it was; copies not finished are removed when the group goes.
+// Rewrites of files, one or several sharing one flush. add copies a file to a temporary file in its
+// folder and lets edit change that copy (edit gets a path that opens it); finish flushes the copies
+// all at once, gives each its file's last-write time and permissions, and renames it over its file
+// unless that file changed meanwhile, so that many small files cost one trip to the disk instead of
+// several each. Until finish every file is as it was; copies not finished are removed when the
+// group goes. A file without write permission for its owner is left alone; a link is followed, the
+// file it names is the one changed. Editing a copy, not the file, is what makes the change safe.
 class FileRewrites {
  public:
   FileRewrites() = default;
@@ -42,11 +35,10 @@ class FileRewrites {
   FileRewrites(const FileRewrites&) = delete;
   FileRewrites& operator=(const FileRewrites&) = delete;
 
-  // The edited copy of the file at path, waiting for finish (Changed); with nothing changed, when it
-  // cannot be made. Where
-  // the file system allows it the copy has no name until finish (edit gets a path under /proc), so
-  // that a program killed before then leaves nothing of it behind.
-  // Unchanged and Failed leave nothing in the group.
+  // Changed: the edited copy waits for finish. Unchanged (the edit found nothing to change) and
+  // Failed leave the file as it was and nothing in the group. Where the file system allows it the
+  // copy has no name until finish (edit gets a path under /proc), so that a program killed before
+  // then leaves nothing of it behind.
   CopyEdit add(const QString& path, const CopyEditor& edit);
   // The same with the file's bytes read into memory and edited there, then written to the copy in
   // one go: for files small enough to hold, this spares the copy's many small reads and writes.

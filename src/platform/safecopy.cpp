@@ -292,9 +292,8 @@ void syncFolders(const std::vector<QByteArray>& folders) {
 }
 
 SafeCopyResult writeNewFileSafely(const QString& target, const QByteArray& bytes) {
+  if (somethingIsAt(target)) return ended(SafeCopyStatus::TargetExists);
   const QByteArray targetPath = QFile::encodeName(target);
-  struct stat existing;
-  if (::lstat(targetPath.constData(), &existing) == 0) return ended(SafeCopyStatus::TargetExists);
 
   TemporaryFile temporary;
   if (const int error = temporary.create(folderOf(targetPath))) return failed(error);

@@ -104,7 +104,9 @@ void TestFileRewrite::copiesLeftByAKilledRunAreRemoved() {
   // A run killed between making its copies and putting them in place left them behind.
   QVERIFY(writeFile(dir.filePath(QStringLiteral(".songlift-1abc.part")), "old tagged"));
   QVERIFY(writeFile(dir.filePath(QStringLiteral(".songlift-2xyz.part")), "old tagged"));
-  QCOMPARE(rewriteFileSafely(song, appending(" new")), CopyEdit::Changed);
+  FileRewrites group;
+  QCOMPARE(group.add(song, appending(" new")), CopyEdit::Changed);
+  QCOMPARE(group.finish(), QStringList());
   QCOMPARE(readFile(song), QByteArray("old new"));
   QCOMPARE(namesIn(dir.path()), QStringList{"a.mp3"});
 }
