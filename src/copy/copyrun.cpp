@@ -305,8 +305,10 @@ void CopyRun::addPending(PendingCopy pending) {
 }
 
 void CopyRun::commitPendingAt(const QString& path, qint64 nameLimitBytes) {
+  if (pending_.empty()) return;
+  const TargetPathRules::NameFamily family(naming_.rules(), path, nameLimitBytes);
   for (const PendingCopy& pending : pending_) {
-    if (naming_.rules().IsNameOrNumberedName(pending.target, path, nameLimitBytes)) {
+    if (family.contains(pending.target)) {
       commitPending();
       return;
     }

@@ -134,18 +134,21 @@ QString TargetPathRules::NumberedFileName(const QString& path, qint64 number, qi
   return numbered(parts, number, nameLimitBytes);
 }
 
-qint64 TargetPathRules::numberOfName(const Parts& parts, const QString& name, qint64 nameLimitBytes) const {
-  // Only the names the numbering could have made: the number sits between a blank and the extension.
+qint64 TargetPathRules::numberOfName(const Parts& parts, QStringView name, qint64 nameLimitBytes) const {
+  // Only the names the numbering could have made: the number sits between a blank and the extension,
+  // and what comes before the blank is the base or the start of it where the base was cut.
   if (!name.endsWith(parts.extension, Qt::CaseInsensitive)) return 0;
-  const QStringView stem = QStringView(name).chopped(parts.extension.size());
+  const QStringView stem = name.chopped(parts.extension.size());
   const qsizetype blank = stem.lastIndexOf(u' ');
-  if (blank < 0) return 0;
+  if (blank < 0 || !parts.base.startsWith(stem.left(blank), Qt::CaseInsensitive)) return 0;
   bool isNumber = false;
   const QStringView digits = stem.mid(blank + 1);
   const qint64 number = digits.toLongLong(&isNumber);
   if (!isNumber || number < 1 || digits.startsWith(u'0') || digits.startsWith(u'+')) return 0;
-  const QString folder = rootPrefix(parts) + parts.folder;
-  return numbered(parts, number, nameLimitBytes).compare(folder + name, Qt::CaseInsensitive) == 0 ? number : 0;
+  // The numbered name begins with the path's root and folder, and name is in that folder.
+  const QString numberedName = numbered(parts, number, nameLimitBytes);
+  const qsizetype folderSize = rootPrefix(parts).size() + parts.folder.size();
+  return QStringView(numberedName).mid(folderSize).compare(name, Qt::CaseInsensitive) == 0 ? number : 0;
 }
 
 QStringList TargetPathRules::TakenNumberedFileNames(const QString& path, qint64 nameLimitBytes) const {
@@ -163,12 +166,19 @@ QStringList TargetPathRules::TakenNumberedFileNames(const QString& path, qint64 
 }
 
 bool TargetPathRules::IsNameOrNumberedName(const QString& candidate, const QString& path, qint64 nameLimitBytes) const {
-  if (candidate.compare(path, Qt::CaseInsensitive) == 0) return true;
-  Parts parts;
-  if (!split(path, parts)) return false;
-  const QString folder = rootPrefix(parts) + parts.folder;
-  return candidate.startsWith(folder, Qt::CaseInsensitive) &&
-         numberOfName(parts, candidate.mid(folder.size()), nameLimitBytes) > 0;
+  return NameFamily(*this, path, nameLimitBytes).contains(candidate);
+}
+
+TargetPathRules::NameFamily::NameFamily(const TargetPathRules& rules, const QString& path, qint64 nameLimitBytes)
+    : rules_(rules), path_(path), nameLimitBytes_(nameLimitBytes) {
+  valid_ = rules_.split(path, parts_);
+  if (valid_) folder_ = rules_.rootPrefix(parts_) + parts_.folder;
+}
+
+bool TargetPathRules::NameFamily::contains(QStringView candidate) const {
+  if (candidate.compare(path_, Qt::CaseInsensitive) == 0) return true;
+  return valid_ && candidate.startsWith(folder_, Qt::CaseInsensitive) &&
+         rules_.numberOfName(parts_, candidate.mid(folder_.size()), nameLimitBytes_) > 0;
 }
 
 QString TargetPathRules::CleanTargetPath(const QString& path) const {

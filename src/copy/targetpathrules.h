@@ -69,13 +69,32 @@ class TargetPathRules {
     QString base;
     QString extension;
   };
+
+ public:
+  // A path and its numbered names, taken apart once for testing many candidates against them, as
+  // IsNameOrNumberedName tests one.
+  class NameFamily {
+   public:
+    NameFamily(const TargetPathRules& rules, const QString& path, qint64 nameLimitBytes = 0);
+    bool contains(QStringView candidate) const;
+
+   private:
+    const TargetPathRules& rules_;
+    QString path_;
+    qint64 nameLimitBytes_;
+    bool valid_ = false;
+    Parts parts_;
+    QString folder_;  // the root prefix and the folder, as every numbered name begins
+  };
+
+ private:
   // Splits a path; false when it has no valid root.
   bool split(const QString& path, Parts& parts) const;
   QString rootPrefix(const Parts& parts) const;
   QString numbered(const Parts& parts, qint64 number, qint64 nameLimitBytes) const;
   // The number of name (a name in the path's folder) when it is one of the path's numbered names; 0
   // otherwise.
-  qint64 numberOfName(const Parts& parts, const QString& name, qint64 nameLimitBytes) const;
+  qint64 numberOfName(const Parts& parts, QStringView name, qint64 nameLimitBytes) const;
 
   const Catalogue& catalogue_;
   Log& log_;

@@ -1,12 +1,16 @@
 #pragma once
 // A read-only file for TagLib that reads whole blocks and keeps the last few: TagLib reads a song's
 // head, its first frames and its end in many small steps, each a seek and a read through stdio,
-// which this answers from a handful of reads at known offsets.
+// which this answers from a handful of reads at known offsets. A file no larger than the blocks it
+// keeps is read whole in one go, and its content can be handed on to whoever reads it next.
 
 #include <taglib/tiostream.h>
 
 #include <QByteArray>
+#include <optional>
 #include <vector>
+
+#include "platform/filecontent.h"
 
 class BlockReader : public TagLib::IOStream {
  public:
@@ -27,6 +31,10 @@ class BlockReader : public TagLib::IOStream {
   long length() override { return size_; }
   void truncate(long) override {}
 
+  // The whole file as it was read, when it was small enough to be read whole and was read to its
+  // end; nothing otherwise.
+  std::optional<FileContent> content() const;
+
  private:
   struct Block {
     long index = -1;
@@ -35,7 +43,13 @@ class BlockReader : public TagLib::IOStream {
   // The block of the file holding offset, read if it is not kept; null when it cannot be read.
   const TagLib::ByteVector* block(long index);
 
+  // Reads a small file whole into whole_ the first time it is asked for.
+  bool readWhole();
+
   QByteArray path_;
+  struct stat facts_ {};
+  QByteArray whole_;
+  bool wholeRead_ = false;
   int fd_ = -1;
   long size_ = 0;
   long position_ = 0;

@@ -293,6 +293,7 @@ bool LibraryImport::importSong(int index) {
     return false;
   }
   std::optional<LibraryChangeScope> scope;
+  std::optional<FileContent> content;
   try {
     scope.emplace(library());
     // The main playlist holds each song once: a song imported again (copied a second time, or after
@@ -305,6 +306,8 @@ bool LibraryImport::importSong(int index) {
       return false;
     }
     if (!listed) noteAdded(mainPlaylist_, song);
+    // What the library read of the file, for the tags written into it below.
+    content = library().takeFileContent();
   } catch (const LibraryError&) {
     scope.reset();
     contents_.reset();
@@ -357,7 +360,7 @@ bool LibraryImport::importSong(int index) {
     return false;
   }
   song.iTunesLocation = location;
-  if (settings_.WriteUserDataToFiles) writeUserDataIntoFile(index, tags);
+  if (settings_.WriteUserDataToFiles) writeUserDataIntoFile(index, tags, content ? &*content : nullptr);
   song.Imported = true;
   ++state_.ImportedSongCount;
   return true;
@@ -395,7 +398,7 @@ void LibraryImport::updateFoundSongs() {
   log_.AppendLog(text);
 }
 
-void LibraryImport::writeUserDataIntoFile(int index, const UserDataTags& tags) {
+void LibraryImport::writeUserDataIntoFile(int index, const UserDataTags& tags, const FileContent* known) {
   if (tags.isEmpty()) return;
   const TSingleSongInfo& song = state_.iPodSongs[index];
   // The library's copy, never a file of the iPod (a copy run may have been pointed into it).
@@ -405,7 +408,7 @@ void LibraryImport::writeUserDataIntoFile(int index, const UserDataTags& tags) {
   // A file changed twice takes the first change before the second is made on it.
   if (tagRewriteSongs_.contains(file)) finishTagRewrites();
   // The library holds the values whatever becomes of the tags, so the song still counts as imported.
-  const TagWriteResult result = writeUserDataTags(file, tags, &tagRewrites_);
+  const TagWriteResult result = writeUserDataTags(file, tags, &tagRewrites_, known);
   if (result == TagWriteResult::Failed) songFailedInLibrary(song, catalogue_.text(Msg::ImportTagsNotWritten));
   if (result != TagWriteResult::Written) return;
   tagRewriteSongs_.insert(file, index);

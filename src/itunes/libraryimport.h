@@ -118,8 +118,9 @@ class LibraryImport {
   void readHeldTracks();
   // The synchronisation's songs that the library holds and that were not imported now.
   void updateFoundSongs();
-  // The values the import gave the song's track, also into the tags of its file in the library.
-  void writeUserDataIntoFile(int index, const UserDataTags& tags);
+  // The values the import gave the song's track, also into the tags of its file in the library;
+  // known is what the library read of the file when it added it, if it read it whole.
+  void writeUserDataIntoFile(int index, const UserDataTags& tags, const FileContent* known);
   // Puts the tags written so far into their files, telling of each song whose file kept its old ones.
   void finishTagRewrites();
   LoopEnd importPlaylists(Variant variant);

@@ -211,6 +211,7 @@ QString LocalLibrary::trackLocation(LibraryTrackId track) { return storedTrack(t
 
 std::unique_ptr<LibraryAddStatus> LocalLibrary::addFile(LibraryPlaylistId playlist, const QString& path) {
   requirePlaylist(playlist);
+  lastContent_.reset();
   const QFileInfo info(path);
   if (!info.isFile()) fail(QStringLiteral("There is no file \"%1\" to add").arg(QDir::toNativeSeparators(path)));
   // One file reached by two paths is one track.
@@ -219,7 +220,7 @@ std::unique_ptr<LibraryAddStatus> LocalLibrary::addFile(LibraryPlaylistId playli
   if (const auto known = store_->trackAtLocation(location)) {
     track = storedTrack(*known);
   } else {
-    track = readAudioFile(location);
+    track = readAudioFile(location, &lastContent_);
     if (!track) return std::make_unique<FinishedAddStatus>(QList<LibraryTrackId>{});
     track->location = location;
     track->dateAdded = QDateTime::currentDateTimeUtc();

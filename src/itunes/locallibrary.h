@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVector>
 #include <memory>
+#include <utility>
 
 #include "itunes/libraryconnection.h"
 #include "itunes/localstore.h"
@@ -55,6 +56,7 @@ class LocalLibrary : public MusicLibrary {
   LibraryTrack trackAt(LibraryPlaylistId playlist, int index) override;
   QString trackLocation(LibraryTrackId track) override;
   std::unique_ptr<LibraryAddStatus> addFile(LibraryPlaylistId playlist, const QString& path) override;
+  std::optional<FileContent> takeFileContent() override { return std::exchange(lastContent_, std::nullopt); }
   void setRating(LibraryTrackId track, int rating) override;
   void setPlayedCount(LibraryTrackId track, int count) override;
   void setPlayedDate(LibraryTrackId track, const QDateTime& when) override;
@@ -80,6 +82,7 @@ class LocalLibrary : public MusicLibrary {
   std::unique_ptr<LocalStore> store_;
   // The real paths added files are stored under, each folder resolved once while this object lives.
   RealPaths realPaths_;
+  std::optional<FileContent> lastContent_;  // of the file the last addFile read
   bool changed_ = false;
   // The members of the playlists read so far, kept up to date with this object's own changes and
   // read again when trackCount finds that another program changed the store.

@@ -32,7 +32,8 @@ QString joined(const TagLib::PropertyMap& properties, const char* key) {
 
 }  // namespace
 
-std::optional<StoredTrack> readAudioFile(const QString& path) {
+std::optional<StoredTrack> readAudioFile(const QString& path, std::optional<FileContent>* content) {
+  if (content) content->reset();
   const QFileInfo info(path);
   BlockReader stream(QFile::encodeName(path));
   if (!stream.isOpen()) return std::nullopt;
@@ -59,5 +60,6 @@ std::optional<StoredTrack> readAudioFile(const QString& path) {
   track.composer = joined(properties, "COMPOSER");
   track.discNumber = std::max(0, leadingNumber(properties, "DISCNUMBER"));
   if (track.name.isEmpty()) track.name = info.completeBaseName();
+  if (content) *content = stream.content();
   return track;
 }

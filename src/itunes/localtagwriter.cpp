@@ -227,7 +227,8 @@ int popmRating(int rating) {
   return kStars[star] + ((kStars[star + 1] - kStars[star]) * within + 10) / 20;
 }
 
-TagWriteResult writeUserDataTags(const QString& path, const UserDataTags& tags, FileRewrites* group) {
+TagWriteResult writeUserDataTags(const QString& path, const UserDataTags& tags, FileRewrites* group,
+                                 const FileContent* known) {
   const Container container = containerOf(path);
   if (container == Container::None) return TagWriteResult::NotSupported;
   if (tags.isEmpty()) return TagWriteResult::AlreadyThere;
@@ -253,9 +254,9 @@ TagWriteResult writeUserDataTags(const QString& path, const UserDataTags& tags, 
   };
   FileRewrites alone;
   FileRewrites& rewrites = group ? *group : alone;
-  const QFileInfo info(path);
+  const qint64 size = known ? known->bytes.size() : QFileInfo(path).size();
   CopyEdit edited =
-      info.size() <= inMemoryBytes.load() ? rewrites.addInMemory(path, editBytes) : rewrites.add(path, editCopy);
+      size <= inMemoryBytes.load() ? rewrites.addInMemory(path, editBytes, known) : rewrites.add(path, editCopy);
   if (edited == CopyEdit::Changed && !group && !alone.finish().isEmpty()) edited = CopyEdit::Failed;
   switch (edited) {
     case CopyEdit::Changed:

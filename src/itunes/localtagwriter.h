@@ -7,6 +7,8 @@
 #include <QString>
 #include <optional>
 
+#include "platform/filecontent.h"
+
 struct UserDataTags {
   std::optional<int> rating;  // 0..100
   std::optional<int> playCount;
@@ -26,8 +28,10 @@ enum class TagWriteResult {
 // Writes tags into the audio file at path in one safe step (a changed copy beside it, flushed and
 // renamed over it), keeping the file's last-write time. The container is told by the file's
 // extension. With group, the changed copy joins the group and replaces the file when the group is
-// finished (Written then means it waits there; the group tells whether it got through).
-TagWriteResult writeUserDataTags(const QString& path, const UserDataTags& tags, FileRewrites* group = nullptr);
+// finished (Written then means it waits there; the group tells whether it got through). known, the
+// file's content read a moment ago, spares a second read while the file is still as it was read.
+TagWriteResult writeUserDataTags(const QString& path, const UserDataTags& tags, FileRewrites* group = nullptr,
+                                 const FileContent* known = nullptr);
 
 // The text of FMPS_Rating for a 0..100 rating ("0.6" for 60), and the 0..255 value of a POPM frame,
 // on the scale most players share (one star 1, two 64, three 128, four 196, five 255).

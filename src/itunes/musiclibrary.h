@@ -8,7 +8,10 @@
 #include <QList>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+
+#include "platform/filecontent.h"
 
 class LibraryError : public std::runtime_error {
  public:
@@ -99,6 +102,10 @@ class MusicLibrary {
   // Adds the file at path to the library and to the playlist; for the library playlist, to the
   // library only. A file the library already holds is added to the playlist again, not copied.
   virtual std::unique_ptr<LibraryAddStatus> addFile(LibraryPlaylistId playlist, const QString& path) = 0;
+  // The content of the file the last addFile read, when it read the file whole (a small one), for a
+  // caller that changes that file next and need not read it again; nothing otherwise. Taking it
+  // leaves nothing.
+  virtual std::optional<FileContent> takeFileContent() { return std::nullopt; }
 
   // User data: rating 0..100, play count, last played.
   virtual void setRating(LibraryTrackId track, int rating) = 0;

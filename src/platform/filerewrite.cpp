@@ -13,39 +13,33 @@
 #include "platform/safecopy.h"
 #include "platform/temporaryfile.h"
 
-namespace {
-
-bool sameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
-         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
-}
-
-}  // namespace
-
 // The copies not finished go with their staged files.
 FileRewrites::~FileRewrites() = default;
 
 std::optional<FileRewrites::Pending> FileRewrites::place(const QString& path) {
   // A link is never replaced: the file it leads to is rewritten. Links among the folders above the
   // file need no resolving, since the edited copy is renamed within the file's own folder.
-  struct stat link;
-  if (::lstat(QFile::encodeName(path).constData(), &link) != 0) return std::nullopt;
-  const QString target = S_ISLNK(link.st_mode) ? QFileInfo(path).canonicalFilePath() : path;
-  if (target.isEmpty()) return std::nullopt;
   Pending pending;
   pending.path = path;
+  if (::lstat(QFile::encodeName(path).constData(), &pending.before) != 0) return std::nullopt;
+  const bool link = S_ISLNK(pending.before.st_mode);
+  const QString target = link ? QFileInfo(path).canonicalFilePath() : path;
+  if (target.isEmpty()) return std::nullopt;
   pending.file = QFile::encodeName(target);
-  if (::stat(pending.file.constData(), &pending.before) != 0 || !S_ISREG(pending.before.st_mode)) return std::nullopt;
+  if (link && ::stat(pending.file.constData(), &pending.before) != 0) return std::nullopt;
+  if (!S_ISREG(pending.before.st_mode)) return std::nullopt;
   // A file its owner may not write is one the user keeps as it is; the rename would not ask.
   if ((pending.before.st_mode & S_IWUSR) == 0) return std::nullopt;
 
   const QString folder = QFileInfo(target).absolutePath();
   pending.folder = QFile::encodeName(folder);
-  // Copies a killed program left in this folder are removed before the group puts its own there;
-  // a folder that nothing copies into again would keep them.
-  if (std::none_of(pending_.begin(), pending_.end(),
-                   [&pending](const Pending& other) { return other.folder == pending.folder; }))
+  // Copies a killed program left in this folder are removed before the first copy is put there
+  // (once: a large folder would otherwise be read through again for every group); a folder that
+  // nothing copies into again would keep them.
+  if (!cleaned_.contains(pending.folder)) {
     removeStaleTemporaries(pending.folder);
+    cleaned_.insert(pending.folder);
+  }
   // The same hidden form as the copy run's temporary files.
   pending.copy =
       QFile::encodeName(folder + QStringLiteral("/.songlift-") +
@@ -73,16 +67,22 @@ CopyEdit FileRewrites::add(const QString& path, const CopyEditor& edit) {
   return CopyEdit::Changed;
 }
 
-CopyEdit FileRewrites::addInMemory(const QString& path, const std::function<CopyEdit(QByteArray& bytes)>& edit) {
+CopyEdit FileRewrites::addInMemory(const QString& path, const std::function<CopyEdit(QByteArray& bytes)>& edit,
+                                   const FileContent* known) {
   std::optional<Pending> pending = place(path);
   if (!pending) return CopyEdit::Failed;
-  QFile file(QFile::decodeName(pending->file));
-  if (!file.open(QIODevice::ReadOnly)) return CopyEdit::Failed;
-  QByteArray bytes = file.readAll();
-  // A file that changed while it was read is read again by the next import; its copy would lose
-  // the change.
-  if (file.error() != QFileDevice::NoError || bytes.size() != pending->before.st_size) return CopyEdit::Failed;
-  file.close();
+  QByteArray bytes;
+  if (known && isSameUnchangedFile(known->identity, pending->before) &&
+      known->bytes.size() == pending->before.st_size) {
+    bytes = known->bytes;
+  } else {
+    QFile file(QFile::decodeName(pending->file));
+    if (!file.open(QIODevice::ReadOnly)) return CopyEdit::Failed;
+    bytes = file.readAll();
+    // A file that changed while it was read is read again by the next import; its copy would lose
+    // the change.
+    if (file.error() != QFileDevice::NoError || bytes.size() != pending->before.st_size) return CopyEdit::Failed;
+  }
   const CopyEdit edited = edit(bytes);
   if (edited != CopyEdit::Changed) return edited;
   auto staged = std::make_unique<StagedCopy>();
@@ -107,7 +107,8 @@ QStringList FileRewrites::finish() {
     // A file changed since its copy was made keeps that change; the copy goes. The copy takes its
     // hidden name only now, for the moment before the rename, so that a kill leaves at most one.
     struct stat after;
-    if (errors[i] != 0 || ::stat(pending.file.constData(), &after) != 0 || !sameFile(pending.before, after) ||
+    if (errors[i] != 0 || ::stat(pending.file.constData(), &after) != 0 ||
+        !isSameUnchangedFile(pending.before, after) ||
         !pending.staged->name(QFile::decodeName(pending.copy)).copied()) {
       left << pending.path;
       continue;

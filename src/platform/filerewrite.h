@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/filecontent.h"
 #include "platform/safecopy.h"
 
 // What an edit made of the copy it was given.
@@ -42,7 +44,10 @@ class FileRewrites {
   CopyEdit add(const QString& path, const CopyEditor& edit);
   // The same with the file's bytes read into memory and edited there, then written to the copy in
   // one go: for files small enough to hold, this spares the copy's many small reads and writes.
-  CopyEdit addInMemory(const QString& path, const std::function<CopyEdit(QByteArray& bytes)>& edit);
+  // known, the file's content read a moment ago, is taken instead of reading the file again while
+  // the file is still the one it was read from.
+  CopyEdit addInMemory(const QString& path, const std::function<CopyEdit(QByteArray& bytes)>& edit,
+                       const FileContent* known = nullptr);
   int size() const { return int(pending_.size()); }
   // Flushes the copies and renames each over its file, unless that file changed meanwhile; each
   // folder is synced once. Returns the paths (as given to add) that were left as they were.
@@ -61,4 +66,5 @@ class FileRewrites {
   // the file cannot be rewritten.
   std::optional<Pending> place(const QString& path);
   std::vector<Pending> pending_;
+  QSet<QByteArray> cleaned_;  // folders whose left-over copies are removed already
 };

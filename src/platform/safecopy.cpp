@@ -199,7 +199,6 @@ SafeCopyResult StagedCopy::write(const QString& source, const QString& target, c
 SafeCopyResult StagedCopy::writeBytes(const QByteArray& bytes, const QString& target) {
   temporary_.reset();
   bytes_ = 0;
-  if (somethingIsAt(target)) return ended(SafeCopyStatus::TargetExists);
   auto temporary = std::make_unique<TemporaryFile>();
   if (const int error = temporary->create(folderOf(QFile::encodeName(target)))) return failed(error);
   if (const int error = writeAll(temporary->fd(), bytes.constData(), bytes.size())) return failed(error);

@@ -58,8 +58,9 @@ class StagedCopy {
   // TargetExists when something has the target's name already. Any other outcome leaves nothing.
   SafeCopyResult write(const QString& source, const QString& target, const SafeCopyProgress& progress = {},
                        qint64 chunkBytes = SafeCopyChunkBytes);
-  // Writes bytes into a temporary file in target's folder, the same way: Copied when written;
-  // TargetExists when something has the target's name already.
+  // Writes bytes into a temporary file in target's folder, the same way: Copied when written. The
+  // target's name is not looked at before naming, which refuses it when taken: the caller's
+  // target is a name of its own making.
   SafeCopyResult writeBytes(const QByteArray& bytes, const QString& target);
   // Gives the written copy the times and permissions of like; false when it cannot.
   bool stampLike(const struct stat& like);

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,6 +51,8 @@ class TestFileRewrite : public QObject {
   void aGroupChangesNothingUntilItIsFinished();
   void copiesLeftByAKilledRunAreRemoved();
   void aKilledGroupLeavesNoCopyBehind();
+  void contentReadBeforeIsTakenOnlyForTheUnchangedFile_data();
+  void contentReadBeforeIsTakenOnlyForTheUnchangedFile();
 };
 
 void TestFileRewrite::aGroupChangesNothingUntilItIsFinished_data() {
@@ -95,6 +98,41 @@ void TestFileRewrite::aGroupChangesNothingUntilItIsFinished() {
   // The rewritten files keep their times, and no copy is left.
   QCOMPARE(QFileInfo(path("a.mp3")).lastModified().toUTC(), fileTime);
   QCOMPARE(namesIn(dir.path()), QStringList({"a.mp3", "b.mp3", "c.mp3", "d.mp3", "e.mp3"}));
+}
+
+void TestFileRewrite::contentReadBeforeIsTakenOnlyForTheUnchangedFile_data() {
+  QTest::addColumn<QByteArray>("after");  // what the file holds when it is rewritten; empty: as it was
+  QTest::addColumn<bool>("touched");      // its time changed since it was read
+  QTest::addColumn<QByteArray>("expected");
+  // The bytes known differ from the file's only so that the test sees which were edited.
+  QTest::newRow("unchanged since it was read") << QByteArray() << false << QByteArray("OLD new");
+  QTest::newRow("written since") << QByteArray("newer") << false << QByteArray("newer new");
+  QTest::newRow("the same size, a later time") << QByteArray("odd") << true << QByteArray("odd new");
+}
+
+void TestFileRewrite::contentReadBeforeIsTakenOnlyForTheUnchangedFile() {
+  QFETCH(QByteArray, after);
+  QFETCH(bool, touched);
+  QFETCH(QByteArray, expected);
+  QTemporaryDir dir;
+  const QString song = dir.filePath(QStringLiteral("a.mp3"));
+  QVERIFY(writeFile(song, "old"));
+  FileContent known;
+  QVERIFY(::stat(QFile::encodeName(song).constData(), &known.identity) == 0);
+  known.bytes = "OLD";
+  if (!after.isEmpty()) QVERIFY(writeFile(song, after));
+  if (touched) {
+    QFile f(song);
+    QVERIFY(f.open(QIODevice::ReadWrite) && f.setFileTime(fileTime, QFileDevice::FileModificationTime));
+  }
+  FileRewrites group;
+  const auto appendNew = [](QByteArray& bytes) {
+    bytes += " new";
+    return CopyEdit::Changed;
+  };
+  QCOMPARE(group.addInMemory(song, appendNew, &known), CopyEdit::Changed);
+  QCOMPARE(group.finish(), QStringList());
+  QCOMPARE(readFile(song), expected);
 }
 
 void TestFileRewrite::copiesLeftByAKilledRunAreRemoved() {

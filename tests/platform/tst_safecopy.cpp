@@ -437,7 +437,7 @@ void TestSafeCopy::killedCopyLeavesNothingAfterTheNextRun() {
         source, target,
         [&](qint64 done) {
           if (done == 20 * 4096) {
-            (void)::write(ready[1], "x", 1);
+            if (::write(ready[1], "x", 1) != 1) ::_exit(1);
             for (;;) ::pause();
           }
           return true;
