@@ -258,9 +258,10 @@ bool CopyRun::copyRow(int row, int rowCount) {
       if (hooks_.progress) hooks_.progress({row, rowCount, doneBefore + bytes, totalBytes_, song.Title});
     };
     std::unique_ptr<StagedCopy> copy;
+    const UserDataTags tags = copyTags_ ? copyTags_(song) : UserDataTags{};
     const std::optional<SafeCopyResult> result = underFreeName(songIndex, row, target, [&](const QString& name) {
       copy = std::make_unique<StagedCopy>();
-      return copyData(song.iPodFile, source.size(), name, showBytes, *copy);
+      return copyData(song.iPodFile, source.size(), name, showBytes, *copy, tags);
     });
     if (!result) return;
     switch (result->status) {
@@ -422,11 +423,21 @@ QString CopyRun::withReason(const QString& line, int error) const {
 }
 
 SafeCopyResult CopyRun::copyData(const QString& source, qint64 sourceBytes, const QString& target,
-                                 const std::function<void(qint64)>& showBytes, StagedCopy& staged) {
+                                 const std::function<void(qint64)>& showBytes, StagedCopy& staged,
+                                 const UserDataTags& tags) {
   // A song of usual size is copied here, letting messages through after every chunk. A large file
   // can take seconds: its bytes move on a pooled thread while this one keeps the window answering.
   // The run still waits for each file before it goes on, so its order, messages and cancel points
   // stay as they are.
+  if (!tags.isEmpty() && sourceBytes <= kCopyHereBytes) {
+    // Read whole and tagged in memory; a song whose tags cannot be written is copied as it is, and
+    // the import says so when it tries again.
+    const SafeCopyResult result =
+        staged.writeEdited(source, target, [&](QByteArray& bytes) { writeUserDataTagsInto(bytes, target, tags); });
+    if (result.copied()) showBytes(sourceBytes);
+    if (view_.pumpMessages()) quitRequested_ = true;
+    return result;
+  }
   if (sourceBytes <= kCopyHereBytes) {
     return staged.write(source, target, [&](qint64 bytes) {
       showBytes(bytes);

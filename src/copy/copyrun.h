@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "itunes/localtagwriter.h"
 #include "platform/safecopy.h"
 
 class Catalogue;
@@ -24,6 +25,7 @@ class RunView;
 class SongGridModel;
 class StatusTotals;
 struct SongliftState;
+struct TSingleSongInfo;
 
 // Where the run stands, for a progress display that shows bytes and time left.
 struct CopyProgress {
@@ -83,6 +85,12 @@ class CopyRun {
 
   const QString& TargetFolder() const { return targetFolder_; }
 
+  // For runs whose copies the library's import takes next (the synchronisation's): the tags a song's
+  // copy carries as it is written, which the import would otherwise write into it afterwards at the
+  // cost of a second copy of the file. Unset, or for empty tags, a copy is the iPod's file byte for
+  // byte.
+  void setCopyTags(std::function<UserDataTags(const TSingleSongInfo&)> tags) { copyTags_ = std::move(tags); }
+
  private:
   // Asks for or takes the target folder; false when the run stops before copying.
   bool prepareTargetFolder();
@@ -104,9 +112,9 @@ class CopyRun {
     std::unique_ptr<StagedCopy> copy;
   };
   // Writes one file's bytes to a temporary file while letting window messages through; showBytes
-  // gets the bytes done.
+  // gets the bytes done. A song of usual size is given tags on the way (see setCopyTags).
   SafeCopyResult copyData(const QString& source, qint64 sourceBytes, const QString& target,
-                          const std::function<void(qint64)>& showBytes, StagedCopy& staged);
+                          const std::function<void(qint64)>& showBytes, StagedCopy& staged, const UserDataTags& tags);
   std::optional<qint64> targetFreeBytes();
   void addPending(PendingCopy pending);
   // Flushes the waiting copies together, gives them their names, syncs each of their folders once
@@ -146,6 +154,7 @@ class CopyRun {
   NamingScheme& naming_;
   CopyRunHooks hooks_;
   LibraryImport* import_;
+  std::function<UserDataTags(const TSingleSongInfo&)> copyTags_;
   QString targetFolder_;
   QString targetDrive_;                   // the target volume's root, found once per run
   QSet<QString> cleanedFolders_;          // folders cleared of stale temporary files in this run

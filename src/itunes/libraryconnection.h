@@ -88,6 +88,7 @@ class LibraryConnection {
   // Whether the library may update an iPod that is set to update automatically (and so wipe songs
   // that are about to be imported): iTunes may, the local library never touches an iPod.
   bool mayUpdateiPods() const { return backend_ == LibraryBackend::iTunes; }
+  LibraryBackend backend() const { return backend_; }
 
  private:
   bool askRetry();

@@ -332,14 +332,11 @@ bool LibraryImport::importSong(int index) {
     if (LibraryTrack* held = heldTracks_.find(song.Title, song.Size); held && held->id == track) {
       if (UpdateFoundSong(target, song, *held, settings_, lastPlayed_)) ++state_.UpdatedSongCount;
     } else {
-      if (settings_.ImportRating && song.Rating != 0) {
-        target.setRating(track, song.Rating);
-        tags.rating = song.Rating;
-      }
-      if (settings_.ImportPlayCount && song.PlayCount > 0) {
-        target.setPlayedCount(track, song.PlayCount);
-        tags.playCount = song.PlayCount;
-      }
+      // The song's size, whatever its copy's tags added: the next runs find the track by it.
+      target.keepSongSize(track, song.Size);
+      tags = userDataOf(song);
+      if (tags.rating) target.setRating(track, *tags.rating);
+      if (tags.playCount) target.setPlayedCount(track, *tags.playCount);
       if (settings_.ImportLastPlayed && !song.LastPlayed.isEmpty()) {
         const std::optional<qint64> when = lastPlayed_.msecsSinceEpoch(song.LastPlayed);
         if (!when) throw LibraryError("The last-played date cannot be read.");
@@ -364,6 +361,20 @@ bool LibraryImport::importSong(int index) {
   song.Imported = true;
   ++state_.ImportedSongCount;
   return true;
+}
+
+UserDataTags LibraryImport::userDataOf(const TSingleSongInfo& song) const {
+  UserDataTags tags;
+  if (settings_.ImportRating && song.Rating != 0) tags.rating = song.Rating;
+  if (settings_.ImportPlayCount && song.PlayCount > 0) tags.playCount = song.PlayCount;
+  return tags;
+}
+
+UserDataTags LibraryImport::tagsCopiesCarry(const TSingleSongInfo& song) const {
+  // Only a library that keeps the song's size for a file larger than the song (the local one) takes
+  // copies whose tags are written already; another would no longer find the song by its size.
+  if (!settings_.WriteUserDataToFiles || connection_.backend() != LibraryBackend::LocalLibrary) return {};
+  return userDataOf(song);
 }
 
 void LibraryImport::readHeldTracks() {

@@ -19,6 +19,7 @@
 
 #include "itunes/foundsongupdate.h"
 #include "itunes/lastplayedmoment.h"
+#include "itunes/localtagwriter.h"
 #include "itunes/musiclibrary.h"
 #include "platform/filerewrite.h"
 #include "platform/realpaths.h"
@@ -77,6 +78,12 @@ class LibraryImport {
   // as its size. Throws LibraryError.
   bool IsSongInPlaylist(const TSingleSongInfo& song);
 
+  // The tags a copy of the song may carry from the start when this import takes it next (the
+  // synchronisation's copies): what the import would write into it otherwise, so that it finds them
+  // there and rewrites nothing. Empty when the import writes no tags or the library could not take
+  // such a copy.
+  UserDataTags tagsCopiesCarry(const TSingleSongInfo& song) const;
+
   const QString& MainPlaylistName() const { return mainPlaylistName_; }
   LibraryConnection& connection() { return connection_; }
 
@@ -118,6 +125,8 @@ class LibraryImport {
   void readHeldTracks();
   // The synchronisation's songs that the library holds and that were not imported now.
   void updateFoundSongs();
+  // The user data of the iPod's song that the settings bring over, as tags.
+  UserDataTags userDataOf(const TSingleSongInfo& song) const;
   // The values the import gave the song's track, also into the tags of its file in the library;
   // known is what the library read of the file when it added it, if it read it whole.
   void writeUserDataIntoFile(int index, const UserDataTags& tags, const FileContent* known);

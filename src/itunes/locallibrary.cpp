@@ -238,6 +238,13 @@ std::unique_ptr<LibraryAddStatus> LocalLibrary::addFile(LibraryPlaylistId playli
   return std::make_unique<FinishedAddStatus>(QList<LibraryTrackId>{id});
 }
 
+void LocalLibrary::keepSongSize(LibraryTrackId track, qint64 size) {
+  if (size < 0) fail(QStringLiteral("A size of %1 is below zero").arg(size));
+  if (!store_->setSize(track, size)) return;
+  if (const auto read = read_.find(track); read != read_.end()) read->size = size;
+  changed();
+}
+
 void LocalLibrary::setRating(LibraryTrackId track, int rating) {
   if (rating < 0 || rating > 100) fail(QStringLiteral("A rating of %1 is outside 0 to 100").arg(rating));
   if (!store_->setRating(track, rating)) fail(QStringLiteral("The library has no track %1").arg(track));

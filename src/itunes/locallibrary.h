@@ -56,6 +56,7 @@ class LocalLibrary : public MusicLibrary {
   LibraryTrack trackAt(LibraryPlaylistId playlist, int index) override;
   QString trackLocation(LibraryTrackId track) override;
   std::unique_ptr<LibraryAddStatus> addFile(LibraryPlaylistId playlist, const QString& path) override;
+  void keepSongSize(LibraryTrackId track, qint64 size) override;
   std::optional<FileContent> takeFileContent() override { return std::exchange(lastContent_, std::nullopt); }
   void setRating(LibraryTrackId track, int rating) override;
   void setPlayedCount(LibraryTrackId track, int count) override;

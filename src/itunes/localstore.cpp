@@ -49,6 +49,7 @@ struct LocalStore::Statements {
         insertMember(db,
                      "INSERT INTO playlist_items (playlist_id, position, track_id) VALUES (?1, "
                      "(SELECT COALESCE(MAX(position), 0) + 1 FROM playlist_items WHERE playlist_id = ?1), ?2)"),
+        setSize(db, "UPDATE tracks SET size = ?2 WHERE id = ?1 AND size <> ?2"),
         setRating(db, "UPDATE tracks SET rating = ?2 WHERE id = ?1"),
         setPlayCount(db, "UPDATE tracks SET play_count = ?2 WHERE id = ?1"),
         setPlayedDate(db, "UPDATE tracks SET played_date_ms = ?2 WHERE id = ?1"),
@@ -71,6 +72,7 @@ struct LocalStore::Statements {
   SqliteStatement tracksBetween;
   SqliteStatement insertTrack;
   SqliteStatement insertMember;
+  SqliteStatement setSize;
   SqliteStatement setRating;
   SqliteStatement setPlayCount;
   SqliteStatement setPlayedDate;
@@ -435,6 +437,15 @@ LibraryTrackId LocalStore::addTrack(const StoredTrack& track, LibraryPlaylistId 
 bool LocalStore::setTrackValue(SqliteStatement& statement, LibraryTrackId track, qint64 value) {
   SqliteTransaction transaction(db_);
   statement.bind(1, track).bind(2, value).run();
+  if (sqlite3_changes(db_) != 1) return false;
+  countChange();
+  transaction.commit();
+  return true;
+}
+
+bool LocalStore::setSize(LibraryTrackId track, qint64 size) {
+  SqliteTransaction transaction(db_);
+  statements_->setSize.bind(1, track).bind(2, size).run();
   if (sqlite3_changes(db_) != 1) return false;
   countChange();
   transaction.commit();

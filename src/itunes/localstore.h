@@ -84,6 +84,8 @@ class LocalStore {
   // the library playlist; both in one transaction. Returns the track's id.
   LibraryTrackId addTrack(const StoredTrack& track, LibraryPlaylistId playlist);
 
+  // The track's size; false when it had that size already or no track has that id.
+  bool setSize(LibraryTrackId track, qint64 size);
   // Each returns false when no track has that id.
   bool setRating(LibraryTrackId track, int rating);
   bool setPlayCount(LibraryTrackId track, int count);

@@ -227,37 +227,24 @@ int popmRating(int rating) {
   return kStars[star] + ((kStars[star + 1] - kStars[star]) * within + 10) / 20;
 }
 
-TagWriteResult writeUserDataTags(const QString& path, const UserDataTags& tags, FileRewrites* group,
-                                 const FileContent* known) {
-  const Container container = containerOf(path);
-  if (container == Container::None) return TagWriteResult::NotSupported;
-  if (tags.isEmpty()) return TagWriteResult::AlreadyThere;
-  // The copy is saved only when its tags changed: a second import of the same values rewrites
-  // nothing.
-  const auto outcome = [](const std::optional<bool>& changed) {
-    if (!changed) return CopyEdit::Failed;
-    return *changed ? CopyEdit::Changed : CopyEdit::Unchanged;
-  };
-  const auto editCopy = [&](const QString& copy) {
-    TagLib::FileStream stream(QFile::encodeName(copy).constData());
-    return outcome(applyTags(container, stream, tags));
-  };
-  // A song of usual size is edited in memory: one read and one write instead of a copy that TagLib
-  // then reads and shifts in many small steps. A larger file (a video, an audio book) is edited as
-  // a copy on the disk.
-  const auto editBytes = [&](QByteArray& bytes) {
-    TagLib::ByteVector data(bytes.constData(), static_cast<unsigned int>(bytes.size()));
-    TagLib::ByteVectorStream stream(data);
-    const CopyEdit edited = outcome(applyTags(container, stream, tags));
-    if (edited == CopyEdit::Changed) bytes = QByteArray(stream.data()->data(), stream.data()->size());
-    return edited;
-  };
-  FileRewrites alone;
-  FileRewrites& rewrites = group ? *group : alone;
-  const qint64 size = known ? known->bytes.size() : QFileInfo(path).size();
-  CopyEdit edited =
-      size <= inMemoryBytes.load() ? rewrites.addInMemory(path, editBytes, known) : rewrites.add(path, editCopy);
-  if (edited == CopyEdit::Changed && !group && !alone.finish().isEmpty()) edited = CopyEdit::Failed;
+namespace {
+
+CopyEdit outcome(const std::optional<bool>& changed) {
+  if (!changed) return CopyEdit::Failed;
+  return *changed ? CopyEdit::Changed : CopyEdit::Unchanged;
+}
+
+// The tags written into bytes, the content of a file of the container's kind; bytes change only when
+// the tags did.
+CopyEdit editBytes(Container container, QByteArray& bytes, const UserDataTags& tags) {
+  TagLib::ByteVector data(bytes.constData(), static_cast<unsigned int>(bytes.size()));
+  TagLib::ByteVectorStream stream(data);
+  const CopyEdit edited = outcome(applyTags(container, stream, tags));
+  if (edited == CopyEdit::Changed) bytes = QByteArray(stream.data()->data(), stream.data()->size());
+  return edited;
+}
+
+TagWriteResult resultOf(CopyEdit edited) {
   switch (edited) {
     case CopyEdit::Changed:
       return TagWriteResult::Written;
@@ -267,6 +254,39 @@ TagWriteResult writeUserDataTags(const QString& path, const UserDataTags& tags, 
       break;
   }
   return TagWriteResult::Failed;
+}
+
+}  // namespace
+
+TagWriteResult writeUserDataTags(const QString& path, const UserDataTags& tags, FileRewrites* group,
+                                 const FileContent* known) {
+  const Container container = containerOf(path);
+  if (container == Container::None) return TagWriteResult::NotSupported;
+  if (tags.isEmpty()) return TagWriteResult::AlreadyThere;
+  // The copy is saved only when its tags changed: a second import of the same values rewrites
+  // nothing.
+  const auto editCopy = [&](const QString& copy) {
+    TagLib::FileStream stream(QFile::encodeName(copy).constData());
+    return outcome(applyTags(container, stream, tags));
+  };
+  // A song of usual size is edited in memory: one read and one write instead of a copy that TagLib
+  // then reads and shifts in many small steps. A larger file (a video, an audio book) is edited as
+  // a copy on the disk.
+  const auto editInMemory = [&](QByteArray& bytes) { return editBytes(container, bytes, tags); };
+  FileRewrites alone;
+  FileRewrites& rewrites = group ? *group : alone;
+  const qint64 size = known ? known->bytes.size() : QFileInfo(path).size();
+  CopyEdit edited =
+      size <= inMemoryBytes.load() ? rewrites.addInMemory(path, editInMemory, known) : rewrites.add(path, editCopy);
+  if (edited == CopyEdit::Changed && !group && !alone.finish().isEmpty()) edited = CopyEdit::Failed;
+  return resultOf(edited);
+}
+
+TagWriteResult writeUserDataTagsInto(QByteArray& bytes, const QString& path, const UserDataTags& tags) {
+  const Container container = containerOf(path);
+  if (container == Container::None) return TagWriteResult::NotSupported;
+  if (tags.isEmpty()) return TagWriteResult::AlreadyThere;
+  return resultOf(editBytes(container, bytes, tags));
 }
 
 std::optional<qint64> untaggedAudioSize(const QString& path) {

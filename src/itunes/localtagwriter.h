@@ -32,6 +32,10 @@ enum class TagWriteResult {
 // file's content read a moment ago, spares a second read while the file is still as it was read.
 TagWriteResult writeUserDataTags(const QString& path, const UserDataTags& tags, FileRewrites* group = nullptr,
                                  const FileContent* known = nullptr);
+// The same tags written into bytes in memory, the content of a file of path's kind (told by its
+// extension) that is not on the disk yet: a copy on its way. Written when bytes changed; on any other
+// outcome bytes are as they were.
+TagWriteResult writeUserDataTagsInto(QByteArray& bytes, const QString& path, const UserDataTags& tags);
 
 // The text of FMPS_Rating for a 0..100 rating ("0.6" for 60), and the 0..255 value of a POPM frame,
 // on the scale most players share (one star 1, two 64, three 128, four 196, five 255).

@@ -107,6 +107,14 @@ class MusicLibrary {
   // leaves nothing.
   virtual std::optional<FileContent> takeFileContent() { return std::nullopt; }
 
+  // The size of the song a track's file is a copy of, which the runs find the track by: a copy whose
+  // tags were written before it was added is larger than the song was. A library that reads sizes
+  // from its files itself keeps its own.
+  virtual void keepSongSize(LibraryTrackId track, qint64 size) {
+    (void)track;
+    (void)size;
+  }
+
   // User data: rating 0..100, play count, last played.
   virtual void setRating(LibraryTrackId track, int rating) = 0;
   virtual void setPlayedCount(LibraryTrackId track, int count) = 0;

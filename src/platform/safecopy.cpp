@@ -196,6 +196,40 @@ SafeCopyResult StagedCopy::write(const QString& source, const QString& target, c
   return written;
 }
 
+SafeCopyResult StagedCopy::writeEdited(const QString& source, const QString& target,
+                                       const std::function<void(QByteArray&)>& edit) {
+  temporary_.reset();
+  bytes_ = 0;
+  if (somethingIsAt(target)) return ended(SafeCopyStatus::TargetExists);
+  const FileDescriptor in(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
+  if (in.get() < 0) return failed(errno);
+  struct stat sourceInfo;
+  if (::fstat(in.get(), &sourceInfo) != 0) return failed(errno);
+  if (S_ISDIR(sourceInfo.st_mode)) return failed(EISDIR);
+  // One byte more than the file holds is asked for, so that a file that grew shows in the same read.
+  QByteArray bytes(sourceInfo.st_size + 1, Qt::Uninitialized);
+  qint64 got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::pread(in.get(), bytes.data() + got, static_cast<size_t>(bytes.size() - got), got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return failed(errno);
+    if (n == 0) break;
+    got += n;
+  }
+  if (got != sourceInfo.st_size) return ended(SafeCopyStatus::SourceChanged);
+  bytes.truncate(got);
+  edit(bytes);
+
+  auto temporary = std::make_unique<TemporaryFile>();
+  if (const int error = temporary->create(folderOf(QFile::encodeName(target)))) return failed(error);
+  if (const int error = writeAll(temporary->fd(), bytes.constData(), bytes.size())) return failed(error);
+  const struct timespec times[2] = {sourceInfo.st_atim, sourceInfo.st_mtim};
+  if (::futimens(temporary->fd(), times) != 0) return failed(errno);
+  temporary_ = std::move(temporary);
+  bytes_ = bytes.size();
+  return ended(SafeCopyStatus::Copied);
+}
+
 SafeCopyResult StagedCopy::writeBytes(const QByteArray& bytes, const QString& target) {
   temporary_.reset();
   bytes_ = 0;

@@ -130,6 +130,10 @@ AutoSyncOutcome AutoSync::runSteps() {
     p_.view.setStatusText(c.text(Msg::StatusCopyingToiTunesFolder));
     p_.display.SetDisplayState(DisplayState::Busy);
     narrate(c.text(Msg::SyncCopyingMissingSongs));
+    // The import follows the copy: each copy carries the tags the import would write into it, so
+    // that the import need not rewrite the file it has just been given.
+    p_.copy.setCopyTags([&import = p_.import](const TSingleSongInfo& song) { return import.tagsCopiesCarry(song); });
+    const auto untagged = qScopeGuard([this] { p_.copy.setCopyTags({}); });
     p_.copy.RunCopy();
     cancelled = state.CopyCancelRequested;
   } else {

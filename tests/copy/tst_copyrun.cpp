@@ -11,7 +11,9 @@
 #include <memory>
 
 #include "copy/copyrun.h"
+#include "copy/targetpathrules.h"
 #include "core/settings.h"
+#include "support/audiofiles.h"
 #include "support/copyrunrig.h"
 #include "support/itunesdbbuilder.h"
 #include "support/loadharness.h"
@@ -118,6 +120,7 @@ class TestCopyRun : public QObject {
   Q_OBJECT
  private slots:
   void copiesCheckedSongsOnly();
+  void copiesCarryTheTagsTheyAreGiven();
   void secondRunCopiesNothingAgain();
   void failingSongsAreCountedAndTheRunGoesOn();
   void cancelQuestion_data();
@@ -166,6 +169,45 @@ void TestCopyRun::copiesCheckedSongsOnly() {
   QVERIFY(f.harness.view.statusTexts.contains(
       QStringLiteral("  Copy Song Nr. 2 from 2  (0.00 MB from 0.00 MB) -->   Song 3")));
   QCOMPARE(f.harness.prompter.shown().last().caption, QStringLiteral("iTunes Import"));
+}
+
+void TestCopyRun::copiesCarryTheTagsTheyAreGiven() {
+  CopyFixture f(3);
+  // Song 1 is real audio with tags a player reads; songs 2 and 3 are bytes no tag reader knows.
+  AudioTags first;
+  first.title = QStringLiteral("Song 1");
+  QVERIFY(writeTaggedAudioFile(f.musicFile(1), first) > 0);
+  QVERIFY(f.setSongTimes(1262304000000, 1000));
+  QList<QByteArray> iPodFiles;
+  for (int i = 1; i <= 3; ++i) iPodFiles << readFile(f.musicFile(i));
+  f.rig->run.setCopyTags([](const TSingleSongInfo& song) {
+    UserDataTags tags;
+    // Song 3 gets none: it is copied as it is, like every song of a run without tags.
+    if (song.Title == u"Song 3") return tags;
+    tags.rating = 80;
+    tags.playCount = 7;
+    return tags;
+  });
+  f.check({1, 2, 3});
+  f.harness.prompter.queueAnswers({false});  // no import
+  f.rig->run.RunCopy();
+
+  QVERIFY2(containsInOrder(f.newLogLines(), f.summary(3, 0)), "every song is copied");
+  const PlayerTags tags = readPlayerTags(f.copyOf(1));
+  QCOMPARE(tags.rating, QStringLiteral("0.8"));
+  QCOMPARE(tags.playCount, QStringLiteral("7"));
+  QCOMPARE(tags.title, QStringLiteral("Song 1"));
+  // A song whose tags cannot be written is copied byte for byte, and so is one given none.
+  QCOMPARE(readFile(f.copyOf(2)), iPodFiles[1]);
+  QCOMPARE(readFile(f.copyOf(3)), iPodFiles[2]);
+  for (int i = 1; i <= 3; ++i) {
+    QVERIFY(HaveSameWriteTime(f.copyOf(i), f.musicFile(i)));
+    QCOMPARE(readFile(f.musicFile(i)), iPodFiles[i - 1]);
+  }
+  // The next run finds the tagged copy in its place and copies nothing again.
+  f.runAgainAfterNewLoad();
+  QCOMPARE(filesBelow(f.target).size(), 3);
+  QCOMPARE(f.harness.state.CopiedThisRun, 0);
 }
 
 void TestCopyRun::secondRunCopiesNothingAgain() {

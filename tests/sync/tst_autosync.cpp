@@ -2,12 +2,18 @@
 // are real tagged audio files, the program's real local library in a temporary music folder, the
 // real copy run and import; the failure paths wrap the library in the fault-injecting library.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,6 +35,7 @@
 #include "itunes/libraryimport.h"
 #include "itunes/librarysnapshot.h"
 #include "itunes/locallibrary.h"
+#include "itunes/localtagwriter.h"
 #include "itunes/sqlitestatement.h"
 #include "support/englishcatalogue.h"
 #include "support/fakevolumelister.h"
@@ -207,6 +214,7 @@ class TestAutoSync : public QObject {
   void aDamagedLibraryStopsTheRunUntouched();
   void aSecondRunOnTheLibraryWaitsThenStops();
   void aKillBetweenAnyTwoChangesLosesNothing();
+  void copiesTaggedBeforeTheirImportAreFoundByTheNextRun();
   void aCancelledCopyDoesNotStopTheRun();
   void aRunUnderWayRefusesAnotherStart();
   void checksTheMissingSongs();
@@ -478,6 +486,47 @@ void TestAutoSync::aSecondRunOnTheLibraryWaitsThenStops() {
            QStringList({QStringLiteral("Song 1"), QStringLiteral("Song 2")}));
   QCOMPARE(trackNames(library, *playlistNamed(library, QStringLiteral("Two"))),
            QStringList({QStringLiteral("Song 1"), QStringLiteral("Song 2")}));
+}
+
+void TestAutoSync::copiesTaggedBeforeTheirImportAreFoundByTheNextRun() {
+  // A run killed after its copy and before its import leaves copies that carry the iPod's user data
+  // in their tags already, larger than the songs. The next run imports them where they are, and the
+  // library finds each song by the iPod's size from then on.
+  SyncFixture f(2);
+  for (int i : {1, 2}) {
+    const QString song = taggedSongFile(f.iPodRoot, i);
+    const QString copy =
+        f.mediaFolder() + QStringLiteral("/Band/Record/%1 Song %2.mp3").arg(i, 2, 10, QChar(u'0')).arg(i);
+    QVERIFY(QDir().mkpath(QFileInfo(copy).path()) && QFile::copy(song, copy));
+    // Tags with no room to spare, as many songs have them: the user data makes the copy grow.
+    {
+      TagLib::MPEG::File tagged(QFile::encodeName(copy).constData());
+      QVERIFY(tagged.isValid());
+      tagged.ID3v2Tag(true)->setComment(TagLib::String(std::string(4000, 'x')));
+      QVERIFY(tagged.save());
+    }
+    UserDataTags tags;
+    tags.rating = 60;
+    tags.playCount = i;
+    QCOMPARE(writeUserDataTags(copy, tags), TagWriteResult::Written);
+    QVERIFY(QFileInfo(copy).size() > f.sizes[i - 1]);
+    // With the song's time, to the nanosecond, as the copy gave it.
+    struct stat songFacts;
+    QVERIFY(::stat(QFile::encodeName(song).constData(), &songFacts) == 0);
+    const struct timespec times[2] = {songFacts.st_atim, songFacts.st_mtim};
+    QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(copy).constData(), times, 0) == 0);
+  }
+
+  QCOMPARE(f.sync->RunAutoSync(), AutoSyncOutcome::Finished);
+  QCOMPARE(f.state.ImportedSongCount, 2);
+  QCOMPARE(filesBelow(f.mediaFolder()).size(), 2);
+  {
+    LocalLibrary library(f.musicFolder());
+    QCOMPARE(library.trackAt(library.libraryPlaylist(), 2).size, f.sizes[1]);
+  }
+  QCOMPARE(f.sync->RunAutoSync(), AutoSyncOutcome::Finished);
+  QVERIFY(f.log->syncMessages().contains(QStringLiteral(" Found 0 songs which must be syncronized.")));
+  QCOMPARE(f.state.ImportedSongCount, 0);
 }
 
 void TestAutoSync::aKillBetweenAnyTwoChangesLosesNothing() {
