@@ -211,6 +211,8 @@ bool CopyRun::copyRow(int row, int rowCount) {
   }
   const int songIndex = grid_.sourceIndex(row);
   if (songIndex < 0) return true;
+  // Told again by this run: a copy found in place, or made without tags, may hold anything.
+  state_.iPodSongs[songIndex].UserDataInCopy = false;
   const TSingleSongInfo& song = state_.iPodSongs[songIndex];
 
   guarded(log_, catalogue_.text(Msg::CopyExceptionProgress), [&] {
@@ -259,14 +261,16 @@ bool CopyRun::copyRow(int row, int rowCount) {
     };
     std::unique_ptr<StagedCopy> copy;
     const UserDataTags tags = copyTags_ ? copyTags_(song) : UserDataTags{};
+    bool tagged = false;
     const std::optional<SafeCopyResult> result = underFreeName(songIndex, row, target, [&](const QString& name) {
       copy = std::make_unique<StagedCopy>();
-      return copyData(song.iPodFile, source.size(), name, showBytes, *copy, tags);
+      return copyData(song.iPodFile, source.size(), name, showBytes, *copy, tags, tagged);
     });
     if (!result) return;
     switch (result->status) {
       case SafeCopyStatus::Copied:
         staged = std::move(copy);
+        state_.iPodSongs[songIndex].UserDataInCopy = tagged;
         return;
       case SafeCopyStatus::Cancelled:
         log_.AppendLog(catalogue_.text(Msg::CopyCancelledByUser));
@@ -424,7 +428,8 @@ QString CopyRun::withReason(const QString& line, int error) const {
 
 SafeCopyResult CopyRun::copyData(const QString& source, qint64 sourceBytes, const QString& target,
                                  const std::function<void(qint64)>& showBytes, StagedCopy& staged,
-                                 const UserDataTags& tags) {
+                                 const UserDataTags& tags, bool& tagged) {
+  tagged = false;
   // A song of usual size is copied here, letting messages through after every chunk. A large file
   // can take seconds: its bytes move on a pooled thread while this one keeps the window answering.
   // The run still waits for each file before it goes on, so its order, messages and cancel points
@@ -432,8 +437,10 @@ SafeCopyResult CopyRun::copyData(const QString& source, qint64 sourceBytes, cons
   if (!tags.isEmpty() && sourceBytes <= kCopyHereBytes) {
     // Read whole and tagged in memory; a song whose tags cannot be written is copied as it is, and
     // the import says so when it tries again.
-    const SafeCopyResult result =
-        staged.writeEdited(source, target, [&](QByteArray& bytes) { writeUserDataTagsInto(bytes, target, tags); });
+    const SafeCopyResult result = staged.writeEdited(source, target, [&](QByteArray& bytes) {
+      const TagWriteResult written = writeUserDataTagsInto(bytes, target, tags);
+      tagged = written == TagWriteResult::Written || written == TagWriteResult::AlreadyThere;
+    });
     if (result.copied()) showBytes(sourceBytes);
     if (view_.pumpMessages()) quitRequested_ = true;
     return result;

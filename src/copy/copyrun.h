@@ -112,9 +112,11 @@ class CopyRun {
     std::unique_ptr<StagedCopy> copy;
   };
   // Writes one file's bytes to a temporary file while letting window messages through; showBytes
-  // gets the bytes done. A song of usual size is given tags on the way (see setCopyTags).
+  // gets the bytes done. A song of usual size is given tags on the way (see setCopyTags); tagged
+  // tells whether the copy holds them.
   SafeCopyResult copyData(const QString& source, qint64 sourceBytes, const QString& target,
-                          const std::function<void(qint64)>& showBytes, StagedCopy& staged, const UserDataTags& tags);
+                          const std::function<void(qint64)>& showBytes, StagedCopy& staged, const UserDataTags& tags,
+                          bool& tagged);
   std::optional<qint64> targetFreeBytes();
   void addPending(PendingCopy pending);
   // Flushes the waiting copies together, gives them their names, syncs each of their folders once

@@ -176,9 +176,12 @@ TargetPathRules::NameFamily::NameFamily(const TargetPathRules& rules, const QStr
 }
 
 bool TargetPathRules::NameFamily::contains(QStringView candidate) const {
-  if (candidate.compare(path_, Qt::CaseInsensitive) == 0) return true;
-  return valid_ && candidate.startsWith(folder_, Qt::CaseInsensitive) &&
-         rules_.numberOfName(parts_, candidate.mid(folder_.size()), nameLimitBytes_) > 0;
+  // Case is folded unit by unit, so texts of different lengths never compare equal; and the name is
+  // looked at before the folder, which the group's candidates mostly share.
+  if (candidate.size() == path_.size() && candidate.compare(path_, Qt::CaseInsensitive) == 0) return true;
+  return valid_ && candidate.size() > folder_.size() &&
+         rules_.numberOfName(parts_, candidate.mid(folder_.size()), nameLimitBytes_) > 0 &&
+         candidate.startsWith(folder_, Qt::CaseInsensitive);
 }
 
 QString TargetPathRules::CleanTargetPath(const QString& path) const {

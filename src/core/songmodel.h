@@ -33,6 +33,9 @@ struct TSingleSongInfo {
   bool ToCopy = false;
   bool Copied = false;
   bool Imported = false;
+  // This run's copy was written with the user data the import writes into it (a synchronisation's
+  // copy), so the import need not look at its tags again.
+  bool UserDataInCopy = false;
   QString PCFile;
   QString iTunesLocation;
 };

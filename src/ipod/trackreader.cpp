@@ -158,6 +158,7 @@ bool ReadTracks(ParseContext& ctx, SongTable& songs, const FieldRenderer& render
       song.ToCopy = false;
       song.Copied = false;
       song.Imported = false;
+      song.UserDataInCopy = false;
       song.PCFile.clear();
       ctx.DBPos = pos + totalLength;
     } catch (const RecordOutOfRange&) {

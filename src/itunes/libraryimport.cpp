@@ -357,7 +357,9 @@ bool LibraryImport::importSong(int index) {
     return false;
   }
   song.iTunesLocation = location;
-  if (settings_.WriteUserDataToFiles) writeUserDataIntoFile(index, tags, content ? &*content : nullptr);
+  // A copy written with these tags already (the synchronisation's) needs no second look.
+  if (settings_.WriteUserDataToFiles && !song.UserDataInCopy)
+    writeUserDataIntoFile(index, tags, content ? &*content : nullptr);
   song.Imported = true;
   ++state_.ImportedSongCount;
   return true;

@@ -197,9 +197,12 @@ void TestCopyRun::copiesCarryTheTagsTheyAreGiven() {
   QCOMPARE(tags.rating, QStringLiteral("0.8"));
   QCOMPARE(tags.playCount, QStringLiteral("7"));
   QCOMPARE(tags.title, QStringLiteral("Song 1"));
-  // A song whose tags cannot be written is copied byte for byte, and so is one given none.
+  // A song whose tags cannot be written is copied byte for byte, and so is one given none; the
+  // import is told which copies hold the tags.
   QCOMPARE(readFile(f.copyOf(2)), iPodFiles[1]);
   QCOMPARE(readFile(f.copyOf(3)), iPodFiles[2]);
+  const SongTable& songs = f.harness.state.iPodSongs;
+  QVERIFY(songs[0].UserDataInCopy && !songs[1].UserDataInCopy && !songs[2].UserDataInCopy);
   for (int i = 1; i <= 3; ++i) {
     QVERIFY(HaveSameWriteTime(f.copyOf(i), f.musicFile(i)));
     QCOMPARE(readFile(f.musicFile(i)), iPodFiles[i - 1]);
