@@ -433,25 +433,22 @@ SafeCopyResult CopyRun::copyData(const QString& source, qint64 sourceBytes, cons
   // A song of usual size is copied here, letting messages through after every chunk. A large file
   // can take seconds: its bytes move on a pooled thread while this one keeps the window answering.
   // The run still waits for each file before it goes on, so its order, messages and cancel points
-  // stay as they are.
+  // stay as they are. A song of usual size that is to carry tags is read whole, given them in memory
+  // and written in one go; one whose tags cannot be written is copied as it is, and the import says
+  // so when it tries again.
+  const auto showAndAnswer = [&](qint64 bytes) {
+    showBytes(bytes);
+    if (view_.pumpMessages()) quitRequested_ = true;
+    return !quitRequested_;
+  };
   if (!tags.isEmpty() && sourceBytes <= kCopyHereBytes) {
-    // Read whole and tagged in memory; a song whose tags cannot be written is copied as it is, and
-    // the import says so when it tries again.
-    const SafeCopyResult result = staged.writeEdited(source, target, [&](QByteArray& bytes) {
+    const auto addTags = [&](QByteArray& bytes) {
       const TagWriteResult written = writeUserDataTagsInto(bytes, target, tags);
       tagged = written == TagWriteResult::Written || written == TagWriteResult::AlreadyThere;
-    });
-    if (result.copied()) showBytes(sourceBytes);
-    if (view_.pumpMessages()) quitRequested_ = true;
-    return result;
+    };
+    return staged.writeEdited(source, target, addTags, showAndAnswer);
   }
-  if (sourceBytes <= kCopyHereBytes) {
-    return staged.write(source, target, [&](qint64 bytes) {
-      showBytes(bytes);
-      if (view_.pumpMessages()) quitRequested_ = true;
-      return !quitRequested_;
-    });
-  }
+  if (sourceBytes <= kCopyHereBytes) return staged.write(source, target, showAndAnswer);
   std::atomic<qint64> bytesDone{0};
   std::atomic<bool> stop{false};
   std::promise<SafeCopyResult> result;

@@ -197,7 +197,8 @@ SafeCopyResult StagedCopy::write(const QString& source, const QString& target, c
 }
 
 SafeCopyResult StagedCopy::writeEdited(const QString& source, const QString& target,
-                                       const std::function<void(QByteArray&)>& edit) {
+                                       const std::function<void(QByteArray&)>& edit, const SafeCopyProgress& progress,
+                                       qint64 chunkBytes) {
   temporary_.reset();
   bytes_ = 0;
   if (somethingIsAt(target)) return ended(SafeCopyStatus::TargetExists);
@@ -206,15 +207,18 @@ SafeCopyResult StagedCopy::writeEdited(const QString& source, const QString& tar
   struct stat sourceInfo;
   if (::fstat(in.get(), &sourceInfo) != 0) return failed(errno);
   if (S_ISDIR(sourceInfo.st_mode)) return failed(EISDIR);
-  // One byte more than the file holds is asked for, so that a file that grew shows in the same read.
+  // One byte more than the file holds is asked for, so that a file that grew shows in the last read.
   QByteArray bytes(sourceInfo.st_size + 1, Qt::Uninitialized);
+  const qint64 chunk = qMax<qint64>(chunkBytes, 4096);
   qint64 got = 0;
   while (got < bytes.size()) {
-    const ssize_t n = ::pread(in.get(), bytes.data() + got, static_cast<size_t>(bytes.size() - got), got);
+    const qint64 wanted = qMin(chunk, bytes.size() - got);
+    const ssize_t n = ::pread(in.get(), bytes.data() + got, static_cast<size_t>(wanted), got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return failed(errno);
     if (n == 0) break;
     got += n;
+    if (progress && !progress(qMin<qint64>(got, sourceInfo.st_size))) return ended(SafeCopyStatus::Cancelled);
   }
   if (got != sourceInfo.st_size) return ended(SafeCopyStatus::SourceChanged);
   bytes.truncate(got);

@@ -58,11 +58,11 @@ class StagedCopy {
   // TargetExists when something has the target's name already. Any other outcome leaves nothing.
   SafeCopyResult write(const QString& source, const QString& target, const SafeCopyProgress& progress = {},
                        qint64 chunkBytes = SafeCopyChunkBytes);
-  // The same with source read whole into memory and handed to edit before it is written: the copy
-  // holds what edit leaves of the bytes. For files small enough to hold; SourceChanged when source
-  // is not the size it had when it was opened.
-  SafeCopyResult writeEdited(const QString& source, const QString& target,
-                             const std::function<void(QByteArray&)>& edit);
+  // The same with source read whole into memory (progress told after every chunk read) and handed
+  // to edit before it is written: the copy holds what edit leaves of the bytes. For files small
+  // enough to hold; SourceChanged when source is not the size it had when it was opened.
+  SafeCopyResult writeEdited(const QString& source, const QString& target, const std::function<void(QByteArray&)>& edit,
+                             const SafeCopyProgress& progress = {}, qint64 chunkBytes = SafeCopyChunkBytes);
   // Writes bytes into a temporary file in target's folder, the same way: Copied when written. The
   // target's name is not looked at before naming, which refuses it when taken: the caller's
   // target is a name of its own making.

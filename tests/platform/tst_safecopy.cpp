@@ -63,6 +63,8 @@ class TestSafeCopy : public QObject {
   void newFile();
   void namedTemporariesWhereNamelessFilesAreMissing_data();
   void namedTemporariesWhereNamelessFilesAreMissing();
+  void stagedCopyEditedInMemory_data();
+  void stagedCopyEditedInMemory();
   void stagedCopiesGetTheirNamesOnlyWhenNamed_data();
   void stagedCopiesGetTheirNamesOnlyWhenNamed();
   void killedCopyLeavesNothingAfterTheNextRun_data();
@@ -359,6 +361,54 @@ void TestSafeCopy::namedTemporariesWhereNamelessFilesAreMissing() {
   QCOMPARE(removeStaleTemporaries(QFile::encodeName(targetFolder_)), 0);
   QCOMPARE(namesIn(targetFolder_), cancel ? QStringList() : QStringList{"song.mp3"});
   if (!cancel) QCOMPARE(QFileInfo(target).lastModified().toUTC(), sourceTime);
+}
+
+void TestSafeCopy::stagedCopyEditedInMemory_data() {
+  QTest::addColumn<qint64>("size");
+  QTest::addColumn<int>("cancelAtCall");  // 0: never
+  QTest::newRow("empty") << qint64(0) << 0;
+  QTest::newRow("several chunks and a rest") << qint64(3 * 4096 + 5) << 0;
+  QTest::newRow("cancelled at the second chunk") << qint64(3 * 4096 + 5) << 2;
+}
+
+void TestSafeCopy::stagedCopyEditedInMemory() {
+  QFETCH(qint64, size);
+  QFETCH(int, cancelAtCall);
+  const QString source = makeSource(size);
+  QVERIFY(!source.isEmpty());
+  const QString target = targetFolder_ + QStringLiteral("/song.mp3");
+  QList<qint64> reported;
+  bool edited = false;
+  StagedCopy copy;
+  const SafeCopyResult result = copy.writeEdited(
+      source, target,
+      [&](QByteArray& bytes) {
+        edited = true;
+        QCOMPARE(bytes, patternBytes(size));
+        bytes += "!";
+      },
+      [&](qint64 done) {
+        reported << done;
+        return reported.size() != cancelAtCall;
+      },
+      4096);
+  if (cancelAtCall > 0) {
+    QCOMPARE(result.status, SafeCopyStatus::Cancelled);
+    QVERIFY(!edited);
+    QCOMPARE(copy.bytes(), 0);
+    QCOMPARE(namesIn(targetFolder_), QStringList());
+    return;
+  }
+  QCOMPARE(result.status, SafeCopyStatus::Copied);
+  QCOMPARE(copy.bytes(), size + 1);
+  // One report per chunk read, growing to the whole size.
+  QCOMPARE(reported.size(), int((size + 4095) / 4096));
+  if (size > 0) QCOMPARE(reported.last(), size);
+  QCOMPARE(flushCopies({&copy}), std::vector<int>{0});
+  QCOMPARE(copy.name(target).status, SafeCopyStatus::Copied);
+  QCOMPARE(readFile(target), patternBytes(size) + "!");
+  QCOMPARE(QFileInfo(target).lastModified().toUTC(), sourceTime);
+  QCOMPARE(readFile(source), patternBytes(size));
 }
 
 void TestSafeCopy::stagedCopiesGetTheirNamesOnlyWhenNamed_data() {
