@@ -5,6 +5,7 @@
 #include "app/ui/qmessageboxprompter.h"
 #include "core/appcontext.h"
 #include "core/appinfo.h"
+#include "platform/largebuffer.h"
 #include "support/ui/guardedapplication.h"
 
 #ifdef Q_OS_WIN
@@ -12,6 +13,8 @@
 #endif
 
 int main(int argc, char** argv) {
+  // Whole songs are held in memory while they are copied and tagged.
+  keepMemoryForLargeBuffers();
   // Errors that escape an event handler reach the crash reporter that the window sets up.
   GuardedApplication application(argc, argv);
   AppInfo info = AppInfo::forThisRun(QDateTime::currentDateTime());

@@ -21,6 +21,7 @@
 #include "core/log.h"
 #include "core/songliftstate.h"
 #include "itunes/locallibrary.h"
+#include "platform/largebuffer.h"
 #include "platform/linuxvolumelister.h"
 
 namespace {
@@ -31,6 +32,8 @@ int main(int argc, char** argv) {
   // A reader that goes away (songlift-cli dump DB | head) makes the next write fail instead of
   // killing the program, so that every command ends as documented.
   std::signal(SIGPIPE, SIG_IGN);
+  // Whole songs are held in memory while they are copied and tagged.
+  keepMemoryForLargeBuffers();
   QCoreApplication app(argc, argv);
   QTextStream out(stdout);
   QTextStream err(stderr);

@@ -237,8 +237,11 @@ CopyEdit outcome(const std::optional<bool>& changed) {
 // The tags written into bytes, the content of a file of the container's kind; bytes change only when
 // the tags did.
 CopyEdit editBytes(Container container, QByteArray& bytes, const UserDataTags& tags) {
+  // The stream holds the only copy of the bytes, so that TagLib changes them where they are instead
+  // of copying them first.
+  TagLib::ByteVectorStream stream{TagLib::ByteVector()};
   TagLib::ByteVector data(bytes.constData(), static_cast<unsigned int>(bytes.size()));
-  TagLib::ByteVectorStream stream(data);
+  stream.data()->swap(data);
   const CopyEdit edited = outcome(applyTags(container, stream, tags));
   if (edited == CopyEdit::Changed) bytes = QByteArray(stream.data()->data(), stream.data()->size());
   return edited;

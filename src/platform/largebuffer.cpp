@@ -1,5 +1,7 @@
 #include "platform/largebuffer.h"
 
+#include <malloc.h>
+
 #include <sys/mman.h>
 
 #include <cstdint>
@@ -20,4 +22,12 @@ void adviseHugePages(void* begin, std::size_t length) {
   (void)begin;
   (void)length;
 #endif
+}
+
+void keepMemoryForLargeBuffers() {
+  // Buffers up to 64 MB, the largest song edited in memory, are taken from the heap; freed memory
+  // goes back to the system only when more than twice that lies free at the heap's end.
+  constexpr int kLargestKeptBuffer = 64 * 1024 * 1024;
+  ::mallopt(M_MMAP_THRESHOLD, kLargestKeptBuffer);
+  ::mallopt(M_TRIM_THRESHOLD, 2 * kLargestKeptBuffer);
 }

@@ -11,3 +11,12 @@
 // Asks for huge pages for the whole huge pages that lie inside [begin, begin + length). Call it
 // before the range is first written; pages already present keep their size.
 void adviseHugePages(void* begin, std::size_t length);
+
+// The program also holds whole songs in memory (a copy tagged on its way, a song whose tags are
+// rewritten) and makes several buffers of a song's size for each. By default the C library gives
+// every buffer above a few hundred kilobytes fresh pages of its own and returns them when it is
+// freed, so each song's buffers trap page by page anew: a synchronisation of 300 songs of a few
+// megabytes spent nine tenths of its time so. This lets buffers up to the size of the songs held in
+// memory come from memory the program keeps, so that the next song's buffers reuse the pages of the
+// last. Called once at the start, before other threads run.
+void keepMemoryForLargeBuffers();
