@@ -13,7 +13,8 @@
 // It also writes the iPod trees of bench/compare_copy.sh, which compares songlift-cli with cp and
 // rsync process against process:
 //   bench_copyrun --write-ipod SONGS MIN_BYTES MAX_BYTES ROOT   songs of sizes spread between the two
-//   bench_copyrun --write-tagged-ipod SONGS ROOT                tagged songs of about 8 KB
+//   bench_copyrun --write-tagged-ipod SONGS ROOT [SECONDS]      tagged songs of about 8 KB, or of
+//                                                                about 16 KB per second of sound
 
 #include <benchmark/benchmark.h>
 
@@ -254,10 +255,11 @@ int writeiPod(int count, qint64 minBytes, qint64 maxBytes, const QString& root) 
 int main(int argc, char** argv) {
   if (argc == 6 && std::strcmp(argv[1], "--write-ipod") == 0)
     return writeiPod(std::atoi(argv[2]), std::atoll(argv[3]), std::atoll(argv[4]), QString::fromLocal8Bit(argv[5]));
-  if (argc == 4 && std::strcmp(argv[1], "--write-tagged-ipod") == 0) {
-    // About 8 KB of sound each.
+  if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "--write-tagged-ipod") == 0) {
+    // About 8 KB of sound each unless told how long the songs last.
     const QString root = QString::fromLocal8Bit(argv[3]);
-    return QDir().mkpath(root) && !writeTaggediPod(root, std::atoi(argv[2]), {}, 500).isEmpty() ? 0 : 1;
+    const int lengthMs = argc == 5 ? std::atoi(argv[4]) * 1000 : 500;
+    return QDir().mkpath(root) && !writeTaggediPod(root, std::atoi(argv[2]), {}, lengthMs).isEmpty() ? 0 : 1;
   }
   benchmark::Initialize(&argc, argv);
   songs(Many);

@@ -5,7 +5,7 @@
 #   `cp -r --preserve=timestamps` followed by `sync -f` (the copy run's bytes are on the disk when it
 #   ends, so cp's must be too);
 # - first synchronisation (copy into the library's music folder and import) of 2,000 small tagged
-#   songs against `rsync -a` followed by `sync -f`;
+#   songs, and of 300 tagged songs of about 2.4 MB, against `rsync -a` followed by `sync -f`;
 # - first synchronisation of 50,000 small songs, once: the whole run, and its copy and its import
 #   per song, from the moments its narration lines appear.
 # Every run starts from an empty target (an empty home for the synchronisation), made before the
@@ -44,7 +44,7 @@ compare() {
   a="$(median "$scratch/ours")"
   b="$(median "$scratch/theirs")"
   awk -v name="$name" -v a="$a" -v b="$b" -v n="$((rounds * runs))" -v goal="$goal" \
-    'BEGIN { printf "%-44s songlift %8.1f ms   peer %8.1f ms   ratio %.2f (goal <= %s)   (medians of %d runs each)\n", name, a * 1000, b * 1000, a / b, goal, n }'
+    'BEGIN { g = goal ~ /^[0-9.]+$/ ? "goal <= " goal : "goal " goal; printf "%-44s songlift %8.1f ms   peer %8.1f ms   ratio %.2f (%s)   (medians of %d runs each)\n", name, a * 1000, b * 1000, a / b, g, n }'
 }
 
 copy_row() {
@@ -70,6 +70,12 @@ if ((have_rsync)); then
   "$maker" --write-tagged-ipod 2000 "$ipod"
   compare "first sync of 2,000 small songs" "$(sync_prepare)" "$(sync_command "$ipod")" \
     "rsync -a $ipod/iPod_Control/Music/ $scratch/target/ && sync -f $scratch/target" 2.5
+  rm -rf "$ipod"
+  # Songs of the usual size, whose copies carry their tags: about 2.4 MB each, 720 MB in all.
+  ipod="$scratch/tagged-300"
+  "$maker" --write-tagged-ipod 300 "$ipod" 150
+  compare "first sync of 300 songs of 2.4 MB" "$(sync_prepare)" "$(sync_command "$ipod")" \
+    "rsync -a $ipod/iPod_Control/Music/ $scratch/target/ && sync -f $scratch/target" "none set"
   rm -rf "$ipod"
 fi
 
