@@ -109,6 +109,11 @@ void FaultyLibrary::refuseUserDataOf(LibraryTrackId track) const {
   if (applies(faults_->refuseUserData, addedFrom_.value(track))) throw LibraryError("user data refused");
 }
 
+void FaultyLibrary::keepSongSize(LibraryTrackId track, qint64 size) {
+  refuseUserDataOf(track);
+  inner_->keepSongSize(track, size);
+}
+
 void FaultyLibrary::setRating(LibraryTrackId track, int rating) {
   refuseUserDataOf(track);
   inner_->setRating(track, rating);

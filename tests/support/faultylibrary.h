@@ -69,6 +69,8 @@ class FaultyLibrary : public MusicLibrary {
   LibraryTrack trackAt(LibraryPlaylistId playlist, int index) override;
   QString trackLocation(LibraryTrackId track) override;
   std::unique_ptr<LibraryAddStatus> addFile(LibraryPlaylistId playlist, const QString& path) override;
+  std::optional<FileContent> takeFileContent() override { return inner_->takeFileContent(); }
+  void keepSongSize(LibraryTrackId track, qint64 size) override;
   void setRating(LibraryTrackId track, int rating) override;
   void setPlayedCount(LibraryTrackId track, int count) override;
   void setPlayedDate(LibraryTrackId track, const QDateTime& when) override;
