@@ -443,14 +443,7 @@ bool LocalStore::setTrackValue(SqliteStatement& statement, LibraryTrackId track,
   return true;
 }
 
-bool LocalStore::setSize(LibraryTrackId track, qint64 size) {
-  SqliteTransaction transaction(db_);
-  statements_->setSize.bind(1, track).bind(2, size).run();
-  if (sqlite3_changes(db_) != 1) return false;
-  countChange();
-  transaction.commit();
-  return true;
-}
+bool LocalStore::setSize(LibraryTrackId track, qint64 size) { return setTrackValue(statements_->setSize, track, size); }
 
 bool LocalStore::setRating(LibraryTrackId track, int rating) {
   return setTrackValue(statements_->setRating, track, rating);

@@ -224,14 +224,16 @@ SafeCopyResult StagedCopy::writeEdited(const QString& source, const QString& tar
   bytes.truncate(got);
   edit(bytes);
 
-  auto temporary = std::make_unique<TemporaryFile>();
-  if (const int error = temporary->create(folderOf(QFile::encodeName(target)))) return failed(error);
-  if (const int error = writeAll(temporary->fd(), bytes.constData(), bytes.size())) return failed(error);
+  const SafeCopyResult written = writeBytes(bytes, target);
+  if (!written.copied()) return written;
   const struct timespec times[2] = {sourceInfo.st_atim, sourceInfo.st_mtim};
-  if (::futimens(temporary->fd(), times) != 0) return failed(errno);
-  temporary_ = std::move(temporary);
-  bytes_ = bytes.size();
-  return ended(SafeCopyStatus::Copied);
+  if (::futimens(temporary_->fd(), times) != 0) {
+    const int error = errno;
+    temporary_.reset();
+    bytes_ = 0;
+    return failed(error);
+  }
+  return written;
 }
 
 SafeCopyResult StagedCopy::writeBytes(const QByteArray& bytes, const QString& target) {
