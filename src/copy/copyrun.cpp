@@ -42,8 +42,10 @@ constexpr int kNameAttempts = 5;
 // Copies are flushed to the disk in groups, which costs one trip to the disk instead of one per
 // song. A group is flushed once it holds this many songs, this many bytes or has waited this long,
 // so that the grid's marks follow the run closely and what a kill loses (nothing but copies that
-// were not named yet, to be made again by the next run) stays small.
-constexpr std::size_t kGroupSongs = 64;
+// were not named yet, to be made again by the next run) stays small. Each waiting copy holds its
+// file open (a file without a name lives only as long as it is open, a named one holds its lock), so
+// the song count keeps a group well below the usual limit of 1,024 open files.
+constexpr std::size_t kGroupSongs = 256;
 constexpr qint64 kGroupBytes = 64 * 1024 * 1024;
 constexpr qint64 kGroupMs = 1000;
 
@@ -304,26 +306,42 @@ std::optional<qint64> CopyRun::targetFreeBytes() {
 void CopyRun::addPending(PendingCopy pending) {
   if (pending_.empty()) pendingSince_.start();
   pendingBytes_ += pending.copy->bytes();
+  const auto [folder, name] = foldedFolderAndName(pending.target);
+  PendingInFolder& inFolder = pendingByFolder_[folder];
+  inFolder.indexes.push_back(pending_.size());
+  inFolder.names.insert(name);
+  if (QString key = TargetPathRules::numberedNameKey(name); !key.isEmpty()) inFolder.numberedKeys.insert(key);
   pending_.push_back(std::move(pending));
   if (pending_.size() >= kGroupSongs || pendingBytes_ >= kGroupBytes || pendingSince_.elapsed() >= kGroupMs)
     commitPending();
 }
 
+std::pair<QString, QString> CopyRun::foldedFolderAndName(const QString& path) const {
+  const qsizetype separator = path.lastIndexOf(naming_.rules().separator());
+  return {path.left(separator).toCaseFolded(), path.mid(separator + 1).toCaseFolded()};
+}
+
 void CopyRun::commitPendingAt(const QString& path, qint64 nameLimitBytes) {
-  if (pending_.empty()) return;
+  // A numbered name lies in the folder of the name it numbers, so only the waiting copies in path's
+  // folder can take path or one of its numbered names. The naming scheme asks for every song, and
+  // a group holds hundreds of copies, often in one folder: their names and keys rule most out at
+  // once, and only the rest are tested one by one.
+  const auto [folder, name] = foldedFolderAndName(path);
+  const auto inFolder = pendingByFolder_.constFind(folder);
+  if (inFolder == pendingByFolder_.cend()) return;
   const TargetPathRules::NameFamily family(naming_.rules(), path, nameLimitBytes);
-  for (const PendingCopy& pending : pending_) {
-    if (family.contains(pending.target)) {
-      commitPending();
-      return;
-    }
-  }
+  const QString key = family.numberedKey();
+  if (!key.isEmpty() && !inFolder->names.contains(name) && !inFolder->numberedKeys.contains(key)) return;
+  if (std::any_of(inFolder->indexes.begin(), inFolder->indexes.end(),
+                  [&](std::size_t index) { return family.contains(pending_[index].target); }))
+    commitPending();
 }
 
 void CopyRun::commitPending() {
   if (pending_.empty()) return;
   // Taken out first: naming a copy may build a path again, which must not come back here.
   std::vector<PendingCopy> group = std::exchange(pending_, {});
+  pendingByFolder_.clear();
   pendingBytes_ = 0;
   knownFreeBytes_.reset();
 
@@ -337,7 +355,7 @@ void CopyRun::commitPending() {
   const std::vector<int> errors = flushing.get();
 
   std::vector<bool> named(group.size(), false);
-  std::vector<QByteArray> folders;
+  std::vector<FolderOnDevice> folders;
   const QChar separator = naming_.rules().separator();
   for (std::size_t i = 0; i < group.size(); ++i) {
     PendingCopy& pending = group[i];
@@ -350,7 +368,9 @@ void CopyRun::commitPending() {
       named[i] = namePending(pending);
       if (!named[i]) return;
       const QByteArray folder = QFile::encodeName(pending.target.left(pending.target.lastIndexOf(separator)));
-      if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+      if (std::none_of(folders.begin(), folders.end(),
+                       [&folder](const FolderOnDevice& known) { return known.folder == folder; }))
+        folders.push_back({folder, pending.copy->device()});
     });
   }
   // The names are durable once their folders are; only then do the songs count as copied.
@@ -402,14 +422,17 @@ bool CopyRun::prepareFolder(int songIndex, const QString& target) {
     const QString folder = target.left(target.lastIndexOf(naming_.rules().separator()) + 1);
     // A folder found or made once in this run is taken to stay: the songs of an album go to one.
     if (readyFolders_.contains(folder)) return;
-    if (!QFileInfo(folder).isDir()) {
-      if (const int error = createFolderPath(folder)) {
-        copyFailed(songIndex, withReason(catalogue_.format(Msg::CopyCouldNotCreateFolder, {folder}), error));
-        ready = false;
-        return;
-      }
+    bool created = false;
+    if (const int error = createFolderPath(folder, &created)) {
+      copyFailed(songIndex, withReason(catalogue_.format(Msg::CopyCouldNotCreateFolder, {folder}), error));
+      ready = false;
+      return;
     }
-    removeStaleTemporariesOnce(folder);
+    // A folder this run has just made holds nothing a killed run left.
+    if (created)
+      cleanedFolders_.insert(folder);
+    else
+      removeStaleTemporariesOnce(folder);
     readyFolders_.insert(folder);
   });
   return ready;

@@ -5,6 +5,7 @@
 // (now its cancel button) can set CopyCancelRequested, which is honoured at the top of the next row.
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <functional>
@@ -135,6 +136,8 @@ class CopyRun {
   // Before the naming scheme looks at path: waiting copies that take path or one of its numbered
   // names are named first.
   void commitPendingAt(const QString& path, qint64 nameLimitBytes);
+  // The folder and the name of a target path, case folded as the names' comparison folds them.
+  std::pair<QString, QString> foldedFolderAndName(const QString& path) const;
   void copyFailed(int songIndex, const QString& reason);
   void markCopied(int row);
   void showFreeSpace();
@@ -166,6 +169,14 @@ class CopyRun {
   qint64 totalBytes_ = 0;
   int checkedCount_ = 0;
   std::vector<PendingCopy> pending_;  // in the order of their rows
+  // The waiting copies of one folder: their indexes in pending_, and their names and numbered-name
+  // keys (TargetPathRules::numberedNameKey), case folded.
+  struct PendingInFolder {
+    std::vector<std::size_t> indexes;
+    QSet<QString> names;
+    QSet<QString> numberedKeys;
+  };
+  QHash<QString, PendingInFolder> pendingByFolder_;  // by the folder, case folded
   qint64 pendingBytes_ = 0;
   QElapsedTimer pendingSince_;  // since the first of pending_ was written
   bool quitRequested_ = false;

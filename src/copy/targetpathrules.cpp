@@ -184,6 +184,26 @@ bool TargetPathRules::NameFamily::contains(QStringView candidate) const {
          candidate.startsWith(folder_, Qt::CaseInsensitive);
 }
 
+QString TargetPathRules::NameFamily::numberedKey() const {
+  // The number and its blank take at most 20 bytes: a base that leaves that much room is never cut.
+  constexpr qint64 kNumberBytes = 20;
+  if (!valid_ || parts_.extension.contains(u' ')) return {};
+  if (nameLimitBytes_ > 0 && QFile::encodeName(parts_.base + parts_.extension).size() + kNumberBytes > nameLimitBytes_)
+    return {};
+  return (parts_.base + parts_.extension).toCaseFolded();
+}
+
+QString TargetPathRules::numberedNameKey(QStringView name) {
+  const qsizetype blank = name.lastIndexOf(u' ');
+  if (blank < 0) return {};
+  qsizetype end = blank + 1;
+  while (end < name.size() && name.at(end).isDigit()) ++end;
+  if (end == blank + 1 || (end < name.size() && name.at(end) != u'.')) return {};
+  QString key = name.left(blank).toString();
+  key += name.mid(end);
+  return key.toCaseFolded();
+}
+
 QString TargetPathRules::CleanTargetPath(const QString& path) const {
   if (path.isEmpty()) return {};
   Parts parts;

@@ -59,6 +59,9 @@ class TargetPathRules {
   // The numbered names of the path that something has in its folder, by rising number. The names
   // are compared without regard to case, as FAT and NTFS disks compare them.
   QStringList TakenNumberedFileNames(const QString& path, qint64 nameLimitBytes = 0) const;
+  // A file name (no folder) as a numbered name would be keyed, case folded: without the blank and
+  // the digits before its extension ("Song 2.mp3" gives "song.mp3"); empty for a name without them.
+  static QString numberedNameKey(QStringView name);
   // True when candidate is the path itself or one of its numbered names, without regard to case.
   bool IsNameOrNumberedName(const QString& candidate, const QString& path, qint64 nameLimitBytes = 0) const;
 
@@ -77,6 +80,10 @@ class TargetPathRules {
    public:
     NameFamily(const TargetPathRules& rules, const QString& path, qint64 nameLimitBytes = 0);
     bool contains(QStringView candidate) const;
+    // For ruling out many candidates at once: every numbered name of the family has this as its
+    // numberedNameKey. Empty where that does not hold (a numbered name whose base may be cut to fit
+    // the name limit, an extension with a blank): there each candidate must be tested.
+    QString numberedKey() const;
 
    private:
     const TargetPathRules& rules_;

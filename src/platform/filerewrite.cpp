@@ -101,7 +101,7 @@ QStringList FileRewrites::finish() {
   const std::vector<int> errors = flushCopies(copies);
 
   QStringList left;
-  std::vector<QByteArray> folders;
+  std::vector<FolderOnDevice> folders;
   for (std::size_t i = 0; i < group.size(); ++i) {
     const Pending& pending = group[i];
     // A file changed since its copy was made keeps that change; the copy goes. The copy takes its
@@ -118,7 +118,9 @@ QStringList FileRewrites::finish() {
       left << pending.path;
       continue;
     }
-    if (std::find(folders.begin(), folders.end(), pending.folder) == folders.end()) folders.push_back(pending.folder);
+    if (std::none_of(folders.begin(), folders.end(),
+                     [&pending](const FolderOnDevice& known) { return known.folder == pending.folder; }))
+      folders.push_back({pending.folder, pending.staged->device()});
   }
   if (!folders.empty()) syncFolders(folders);
   return left;

@@ -11,8 +11,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 #include "platform/filedescriptor.h"
@@ -84,10 +82,43 @@ QString systemReason(int error) { return qt_error_string(error); }
 
 QString SafeCopyResult::reason() const { return status == SafeCopyStatus::Failed ? systemReason(error) : QString(); }
 
-int createFolderPath(const QString& folder) {
-  std::error_code error;
-  std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(folder).toStdString()), error);
-  return error ? error.value() : 0;
+namespace {
+
+// mkdir first, and the parent only when mkdir says it is missing: a new folder of a copy costs one
+// call where looking first costs three.
+int createFolder(const QByteArray& path, bool& created) {
+  if (::mkdir(path.constData(), 0777) == 0) {
+    created = true;
+    return 0;
+  }
+  int error = errno;
+  if (error == ENOENT) {
+    const QByteArray parent = folderOf(path);
+    if (parent == path) return error;
+    bool parentCreated = false;
+    if (const int parentError = createFolder(parent, parentCreated)) return parentError;
+    if (::mkdir(path.constData(), 0777) == 0) {
+      created = true;
+      return 0;
+    }
+    error = errno;
+  }
+  if (error != EEXIST) return error;
+  // Something has the name already: fine if it is a folder (or a link to one).
+  struct stat facts;
+  if (::stat(path.constData(), &facts) != 0) return errno;
+  return S_ISDIR(facts.st_mode) ? 0 : EEXIST;
+}
+
+}  // namespace
+
+int createFolderPath(const QString& folder, bool* created) {
+  QByteArray path = QFile::encodeName(folder);
+  while (path.size() > 1 && path.endsWith('/')) path.chop(1);
+  bool made = false;
+  const int error = path.isEmpty() ? ENOENT : createFolder(path, made);
+  if (created) *created = error == 0 && made;
+  return error;
 }
 
 namespace {
@@ -186,7 +217,6 @@ SafeCopyResult StagedCopy::write(const QString& source, const QString& target, c
                                  qint64 chunkBytes) {
   temporary_.reset();
   bytes_ = 0;
-  if (somethingIsAt(target)) return ended(SafeCopyStatus::TargetExists);
   temporary_ = std::make_unique<TemporaryFile>();
   // More chunks in flight than for a lone copy: the disk is kept busy while the group's flush comes
   // later, and a group holds few enough bytes that this flush stays short.
@@ -201,7 +231,6 @@ SafeCopyResult StagedCopy::writeEdited(const QString& source, const QString& tar
                                        qint64 chunkBytes) {
   temporary_.reset();
   bytes_ = 0;
-  if (somethingIsAt(target)) return ended(SafeCopyStatus::TargetExists);
   const FileDescriptor in(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
   if (in.get() < 0) return failed(errno);
   struct stat sourceInfo;
@@ -266,16 +295,14 @@ SafeCopyResult StagedCopy::name(const QString& target) {
   return ended(SafeCopyStatus::Copied);
 }
 
-std::vector<int> flushCopies(const std::vector<StagedCopy*>& copies) {
-  std::vector<int> fds;
-  fds.reserve(copies.size());
-  for (const StagedCopy* copy : copies) fds.push_back(copy->temporary_ ? copy->temporary_->fd() : -1);
-  return flushFiles(fds);
-}
+namespace {
 
-std::vector<int> flushFiles(const std::vector<int>& fds) {
+// Flushes the open files (per descriptor, 0 or the errno of its failure) and tells each file's
+// device (0 for one that could not be looked at).
+std::vector<int> flushDescriptors(const std::vector<int>& fds, std::vector<dev_t>& devices) {
   std::vector<int> errors(fds.size(), 0);
   std::vector<bool> flushed(fds.size(), false);
+  devices.assign(fds.size(), 0);
   // One flush per file system the files are on, asked through the file opened first: it then
   // reports any write error since that moment, a failed write of each later file included.
   std::vector<std::pair<dev_t, bool>> fileSystems;
@@ -285,6 +312,7 @@ std::vector<int> flushFiles(const std::vector<int>& fds) {
       errors[i] = fds[i] < 0 ? EBADF : errno;
       continue;
     }
+    devices[i] = facts.st_dev;
     auto known = std::find_if(fileSystems.begin(), fileSystems.end(),
                               [&facts](const auto& fileSystem) { return fileSystem.first == facts.st_dev; });
     if (known == fileSystems.end())
@@ -299,32 +327,42 @@ std::vector<int> flushFiles(const std::vector<int>& fds) {
   return errors;
 }
 
-void syncFolders(const std::vector<QByteArray>& folders) {
+}  // namespace
+
+std::vector<int> flushCopies(const std::vector<StagedCopy*>& copies) {
+  std::vector<int> fds;
+  fds.reserve(copies.size());
+  for (const StagedCopy* copy : copies) fds.push_back(copy->temporary_ ? copy->temporary_->fd() : -1);
+  std::vector<dev_t> devices;
+  std::vector<int> errors = flushDescriptors(fds, devices);
+  for (size_t i = 0; i < copies.size(); ++i) copies[i]->device_ = devices[i];
+  return errors;
+}
+
+void syncFolders(const std::vector<FolderOnDevice>& folders) {
   if (folders.size() == 1) {
-    syncFolder(folders.front());
+    syncFolder(folders.front().folder);
     return;
   }
-  // Only the first folder of each file system is opened, to flush that file system once; the others
-  // are told apart by a look at their device. Where that flush cannot be had each folder is synced
-  // alone. Folders that cannot be reached are left out, as syncFolder leaves them.
+  // Only the first folder of each file system is opened, to flush that file system once. Where
+  // that flush cannot be had each folder is synced alone.
   std::vector<dev_t> flushedWhole;
   std::vector<dev_t> flushedByFolder;
   const auto contains = [](const std::vector<dev_t>& devices, dev_t device) {
     return std::find(devices.begin(), devices.end(), device) != devices.end();
   };
-  for (const QByteArray& folder : folders) {
-    struct stat facts;
-    if (::stat(folder.constData(), &facts) != 0 || contains(flushedWhole, facts.st_dev)) continue;
-    if (contains(flushedByFolder, facts.st_dev)) {
-      syncFolder(folder);
+  for (const FolderOnDevice& each : folders) {
+    if (contains(flushedWhole, each.device)) continue;
+    if (contains(flushedByFolder, each.device)) {
+      syncFolder(each.folder);
       continue;
     }
-    const FileDescriptor fd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor fd(::open(each.folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() < 0) continue;
     if (flushesWithTheFileSystem(fd.get()) && ::syncfs(fd.get()) == 0) {
-      flushedWhole.push_back(facts.st_dev);
+      flushedWhole.push_back(each.device);
     } else {
-      flushedByFolder.push_back(facts.st_dev);
+      flushedByFolder.push_back(each.device);
       ::fsync(fd.get());
     }
   }

@@ -5,6 +5,7 @@
 // over the source's last-write time (for a copy) and then get the target name only if nothing has
 // it.
 
+#include <sys/types.h>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -54,18 +55,18 @@ class StagedCopy {
   StagedCopy& operator=(const StagedCopy&) = delete;
 
   // Copies source into a temporary file in target's folder, which must exist, and gives it the
-  // source's last-write time. Copied when the bytes are written (not yet on the disk);
-  // TargetExists when something has the target's name already. Any other outcome leaves nothing.
+  // source's last-write time. Copied when the bytes are written (not yet on the disk). Any other
+  // outcome leaves nothing. The target's name is not looked at: its caller has just chosen it as a
+  // free one, and naming refuses it if it was taken since.
   SafeCopyResult write(const QString& source, const QString& target, const SafeCopyProgress& progress = {},
                        qint64 chunkBytes = SafeCopyChunkBytes);
   // The same with source read whole into memory (progress told after every chunk read) and handed
   // to edit before it is written: the copy holds what edit leaves of the bytes. For files small
-  // enough to hold; SourceChanged when source is not the size it had when it was opened.
+  // enough to hold; SourceChanged when source is not the size it had when it was opened. The
+  // target's name is not looked at either.
   SafeCopyResult writeEdited(const QString& source, const QString& target, const std::function<void(QByteArray&)>& edit,
                              const SafeCopyProgress& progress = {}, qint64 chunkBytes = SafeCopyChunkBytes);
-  // Writes bytes into a temporary file in target's folder, the same way: Copied when written. The
-  // target's name is not looked at before naming, which refuses it when taken: the caller's
-  // target is a name of its own making.
+  // Writes bytes into a temporary file in target's folder, the same way: Copied when written.
   SafeCopyResult writeBytes(const QByteArray& bytes, const QString& target);
   // Gives the written copy the times and permissions of like; false when it cannot.
   bool stampLike(const struct stat& like);
@@ -77,23 +78,29 @@ class StagedCopy {
   // something has it: Copied, TargetExists (the copy can then take another name) or Failed. The
   // folder is not synced.
   SafeCopyResult name(const QString& target);
+  // The file system the copy was written to, known once it is flushed (0 before).
+  dev_t device() const { return device_; }
 
  private:
   friend std::vector<int> flushCopies(const std::vector<StagedCopy*>& copies);
   std::unique_ptr<TemporaryFile> temporary_;
   qint64 bytes_ = 0;
+  dev_t device_ = 0;
 };
 
 // Brings the bytes and times of every written copy to the disk, together where the file system
 // allows it (one flush of the whole file system instead of one per file). Returns, per copy, 0 or
 // the errno of its failure.
 std::vector<int> flushCopies(const std::vector<StagedCopy*>& copies);
-// The same for open files: per descriptor, 0 or the errno of its failure.
-std::vector<int> flushFiles(const std::vector<int>& fds);
 // Makes the new names in the folders durable: a folder alone is synced by itself, several at once
 // by one flush of their file system (a sync per folder would cost a trip to the disk for each). A
-// folder that cannot be synced still holds its names.
-void syncFolders(const std::vector<QByteArray>& folders);
+// folder that cannot be synced still holds its names. Each folder comes with its file system's
+// device, known from a copy flushed into it (StagedCopy::device), so that none is looked up again.
+struct FolderOnDevice {
+  QByteArray folder;
+  dev_t device = 0;
+};
+void syncFolders(const std::vector<FolderOnDevice>& folders);
 
 // Writes bytes to a new file at target, whose folder must exist, in the same way: a hidden temporary
 // file first, flushed to the disk, then given the target name only if nothing has it. Copied when
@@ -101,8 +108,9 @@ void syncFolders(const std::vector<QByteArray>& folders);
 SafeCopyResult writeNewFileSafely(const QString& target, const QByteArray& bytes);
 
 // Creates folder and every missing parent. Returns 0 (also when it exists already) or the errno of
-// the step that failed (EROFS, ENOSPC, ENAMETOOLONG, ENOTDIR when a file is in the way, ...).
-int createFolderPath(const QString& folder);
+// the step that failed (EROFS, ENOSPC, ENAMETOOLONG, EEXIST when a file has its name, ...).
+// created, when given, tells whether this call made folder itself.
+int createFolderPath(const QString& folder, bool* created = nullptr);
 
 // The system's own wording of an errno, in the user's language.
 QString systemReason(int error);

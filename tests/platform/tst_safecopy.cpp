@@ -70,6 +70,8 @@ class TestSafeCopy : public QObject {
   void killedCopyLeavesNothingAfterTheNextRun_data();
   void killedCopyLeavesNothingAfterTheNextRun();
   void onlyStaleTemporariesAreRemoved();
+  void createsMissingFolders_data();
+  void createsMissingFolders();
 
  private:
   QString makeSource(qint64 size);
@@ -430,9 +432,12 @@ void TestSafeCopy::stagedCopiesGetTheirNamesOnlyWhenNamed() {
     QCOMPARE(copies.back()->write(source, target(name), {}, 4096).status, SafeCopyStatus::Copied);
     QCOMPARE(copies.back()->bytes(), 3 * 4096 + 5);
   }
-  // A name that is taken is refused at once, before any byte is written.
-  StagedCopy refused;
-  QCOMPARE(refused.write(source, target("b.mp3")).status, SafeCopyStatus::TargetExists);
+  // A name that is taken is not looked at while the bytes are written: naming refuses it.
+  {
+    StagedCopy refused;
+    QCOMPARE(refused.write(source, target("b.mp3")).status, SafeCopyStatus::Copied);
+    QCOMPARE(refused.name(target("b.mp3")).status, SafeCopyStatus::TargetExists);
+  }
 
   // Written, flushed, and still under no final name.
   QCOMPARE(namesIn(targetFolder_).size(), nameless ? 1 : 4);
@@ -540,6 +545,32 @@ void TestSafeCopy::onlyStaleTemporariesAreRemoved() {
   for (const QString& name : expected) QVERIFY2(left.contains(name), qPrintable(name));
   QVERIFY(!left.contains(QStringLiteral(".songlift-1x2y3z.part")));
   QCOMPARE(removeStaleTemporaries(QFile::encodeName(dir_.filePath(QStringLiteral("missing")))), 0);
+}
+
+void TestSafeCopy::createsMissingFolders_data() {
+  QTest::addColumn<QString>("folder");  // under the target folder, which holds "file" and "album/"
+  QTest::addColumn<int>("error");
+  QTest::addColumn<bool>("created");
+  QTest::newRow("one missing folder") << QStringLiteral("new/") << 0 << true;
+  QTest::newRow("missing parents") << QStringLiteral("a/b/c") << 0 << true;
+  QTest::newRow("in a folder that is there") << QStringLiteral("album/disc 2/") << 0 << true;
+  QTest::newRow("there already") << QStringLiteral("album/") << 0 << false;
+  QTest::newRow("a file has the name") << QStringLiteral("file/") << EEXIST << false;
+  QTest::newRow("a file is in the way") << QStringLiteral("file/inner") << ENOTDIR << false;
+}
+
+void TestSafeCopy::createsMissingFolders() {
+  QFETCH(QString, folder);
+  QFETCH(int, error);
+  QFETCH(bool, created);
+  QVERIFY(writeFile(targetFolder_ + QStringLiteral("/file"), "bytes"));
+  QVERIFY(QDir(targetFolder_).mkdir(QStringLiteral("album")));
+  const QString path = targetFolder_ + u'/' + folder;
+  bool made = !created;
+  QCOMPARE(createFolderPath(path, &made), error);
+  QCOMPARE(made, created);
+  QCOMPARE(QFileInfo(path).isDir(), error == 0);
+  QCOMPARE(readFile(targetFolder_ + QStringLiteral("/file")), QByteArray("bytes"));
 }
 
 QTEST_GUILESS_MAIN(TestSafeCopy)
