@@ -34,6 +34,8 @@ class BlockReader : public TagLib::IOStream {
   // The whole file as it was read, when it was small enough to be read whole and was read to its
   // end; nothing otherwise.
   std::optional<FileContent> content() const;
+  // What the opened file was when it was opened (its fstat); zeros when it could not be opened.
+  const struct stat& facts() const { return facts_; }
 
  private:
   struct Block {

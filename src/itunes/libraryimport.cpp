@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
+#include <QScopeGuard>
 #include <optional>
 #include <utility>
 
@@ -237,6 +238,8 @@ LibraryImport::LoopEnd LibraryImport::importSongs(Variant variant) {
   progress_ = 0;
   view_.setProgressValue(progress_);
   readHeldTracks();
+  expectSongFiles();
+  const auto noMoreFiles = qScopeGuard([this] { expectFiles({}); });
 
   for (int index = 0; index < state_.iPodSongs.size(); ++index) {
     if (cancelRequested()) {
@@ -254,6 +257,21 @@ LibraryImport::LoopEnd LibraryImport::importSongs(Variant variant) {
   }
   commitBatch();
   return LoopEnd::Done;
+}
+
+void LibraryImport::expectSongFiles() {
+  QStringList paths;
+  for (const TSingleSongInfo& song : state_.iPodSongs)
+    if (song.Copied && !song.Imported) paths.append(song.PCFile);
+  expectFiles(paths);
+}
+
+void LibraryImport::expectFiles(const QStringList& paths) {
+  try {
+    library().expectFiles(paths);
+  } catch (const LibraryError&) {
+    // Only a hint: the files are read as they are added.
+  }
 }
 
 void LibraryImport::beginBatch() {

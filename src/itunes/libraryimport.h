@@ -108,6 +108,9 @@ class LibraryImport {
   bool prepareMainPlaylist();
   // Songs go to the library in batches, each song in a scope of its own inside its batch: a failing
   // song takes back only its own changes, and a killed run loses whole songs, never a part of one.
+  // Tells the library which song files the import will add next, so that it may read them ahead.
+  void expectSongFiles();
+  void expectFiles(const QStringList& paths);
   void beginBatch();
   // Keeps the batch; when the library cannot, its songs count as failed.
   void commitBatch();

@@ -1,6 +1,9 @@
 #include "itunes/locallibrary.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <chrono>
@@ -212,15 +215,20 @@ QString LocalLibrary::trackLocation(LibraryTrackId track) { return storedTrack(t
 std::unique_ptr<LibraryAddStatus> LocalLibrary::addFile(LibraryPlaylistId playlist, const QString& path) {
   requirePlaylist(playlist);
   lastContent_.reset();
-  const QFileInfo info(path);
-  if (!info.isFile()) fail(QStringLiteral("There is no file \"%1\" to add").arg(QDir::toNativeSeparators(path)));
+  struct stat facts;
+  if (::stat(QFile::encodeName(path).constData(), &facts) != 0 || !S_ISREG(facts.st_mode))
+    fail(QStringLiteral("There is no file \"%1\" to add").arg(QDir::toNativeSeparators(path)));
   // One file reached by two paths is one track.
   const QString location = realPaths_.of(path);
   std::optional<StoredTrack> track;
   if (const auto known = store_->trackAtLocation(location)) {
     track = storedTrack(*known);
   } else {
-    track = readAudioFile(location, &lastContent_);
+    // A file read ahead is taken as read only while it is still the file that was read.
+    std::optional<AudioFileRead> read = readAhead_ ? readAhead_->take(path) : std::nullopt;
+    if (!read || !read->facts || !isSameUnchangedFile(*read->facts, facts)) read = readAudioFile(location);
+    lastContent_ = std::move(read->content);
+    track = std::move(read->track);
     if (!track) return std::make_unique<FinishedAddStatus>(QList<LibraryTrackId>{});
     track->location = location;
     track->dateAdded = QDateTime::currentDateTimeUtc();
@@ -236,6 +244,11 @@ std::unique_ptr<LibraryAddStatus> LocalLibrary::addFile(LibraryPlaylistId playli
   }
   changed();
   return std::make_unique<FinishedAddStatus>(QList<LibraryTrackId>{id});
+}
+
+void LocalLibrary::expectFiles(const QStringList& paths) {
+  readAhead_.reset();
+  if (!paths.isEmpty()) readAhead_ = std::make_unique<AudioFileReadAhead>(paths);
 }
 
 void LocalLibrary::keepSongSize(LibraryTrackId track, qint64 size) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <utility>
 
+#include "itunes/audiofilereadahead.h"
 #include "itunes/libraryconnection.h"
 #include "itunes/localstore.h"
 #include "itunes/musiclibrary.h"
@@ -56,6 +57,7 @@ class LocalLibrary : public MusicLibrary {
   LibraryTrack trackAt(LibraryPlaylistId playlist, int index) override;
   QString trackLocation(LibraryTrackId track) override;
   std::unique_ptr<LibraryAddStatus> addFile(LibraryPlaylistId playlist, const QString& path) override;
+  void expectFiles(const QStringList& paths) override;
   void keepSongSize(LibraryTrackId track, qint64 size) override;
   std::optional<FileContent> takeFileContent() override { return std::exchange(lastContent_, std::nullopt); }
   void setRating(LibraryTrackId track, int rating) override;
@@ -83,7 +85,8 @@ class LocalLibrary : public MusicLibrary {
   std::unique_ptr<LocalStore> store_;
   // The real paths added files are stored under, each folder resolved once while this object lives.
   RealPaths realPaths_;
-  std::optional<FileContent> lastContent_;  // of the file the last addFile read
+  std::optional<FileContent> lastContent_;         // of the file the last addFile read
+  std::unique_ptr<AudioFileReadAhead> readAhead_;  // of the files expected next
   bool changed_ = false;
   // The members of the playlists read so far, kept up to date with this object's own changes and
   // read again when trackCount finds that another program changed the store.

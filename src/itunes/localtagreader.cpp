@@ -32,16 +32,16 @@ QString joined(const TagLib::PropertyMap& properties, const char* key) {
 
 }  // namespace
 
-std::optional<StoredTrack> readAudioFile(const QString& path, std::optional<FileContent>* content) {
-  if (content) content->reset();
-  const QFileInfo info(path);
+AudioFileRead readAudioFile(const QString& path) {
+  AudioFileRead read;
   BlockReader stream(QFile::encodeName(path));
-  if (!stream.isOpen()) return std::nullopt;
+  if (!stream.isOpen()) return read;
+  read.facts = stream.facts();
   TagLib::FileRef file(&stream, true, TagLib::AudioProperties::Average);
-  if (file.isNull() || !file.audioProperties()) return std::nullopt;
+  if (file.isNull() || !file.audioProperties()) return read;
   const TagLib::AudioProperties* audio = file.audioProperties();
   // A file TagLib opens by its name but finds no sound in is not a song either.
-  if (audio->lengthInMilliseconds() <= 0 && audio->bitrate() <= 0) return std::nullopt;
+  if (audio->lengthInMilliseconds() <= 0 && audio->bitrate() <= 0) return read;
 
   StoredTrack track;
   track.size = stream.length();
@@ -59,7 +59,8 @@ std::optional<StoredTrack> readAudioFile(const QString& path, std::optional<File
   const TagLib::PropertyMap properties = file.file()->properties();
   track.composer = joined(properties, "COMPOSER");
   track.discNumber = std::max(0, leadingNumber(properties, "DISCNUMBER"));
-  if (track.name.isEmpty()) track.name = info.completeBaseName();
-  if (content) *content = stream.content();
-  return track;
+  if (track.name.isEmpty()) track.name = QFileInfo(path).completeBaseName();
+  read.track = std::move(track);
+  read.content = stream.content();
+  return read;
 }

@@ -102,6 +102,9 @@ class MusicLibrary {
   // Adds the file at path to the library and to the playlist; for the library playlist, to the
   // library only. A file the library already holds is added to the playlist again, not copied.
   virtual std::unique_ptr<LibraryAddStatus> addFile(LibraryPlaylistId playlist, const QString& path) = 0;
+  // The files the next addFile calls will name, in their order, as a hint: a library that reads its
+  // files itself may read these ahead, beside the caller's work. An empty list ends the hint.
+  virtual void expectFiles(const QStringList& paths) { (void)paths; }
   // The content of the file the last addFile read, when it read the file whole (a small one), for a
   // caller that changes that file next and need not read it again; nothing otherwise. Taking it
   // leaves nothing.

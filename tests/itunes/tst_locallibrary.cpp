@@ -58,6 +58,7 @@ class TestLocalLibrary : public QObject {
   void readsPlayingTimesAsPlayersShowThem();
   void keepsPlaylistOrderAndDuplicates();
   void addsAFileOnlyOnceToTheLibrary();
+  void takesFilesReadAheadOnlyAsTheyAreNow();
   void storesTheRealPathOfFilesReachedThroughLinks();
   void refusesWhatIsNotAudio_data();
   void refusesWhatIsNotAudio();
@@ -277,6 +278,38 @@ void TestLocalLibrary::refusesWhatIsNotAudio() {
   QCOMPARE(status->tracks().size(), 0);
   QCOMPARE(library.trackCount(library.libraryPlaylist()), 0);
   QCOMPARE(library.trackCount(playlist), 0);
+}
+
+void TestLocalLibrary::takesFilesReadAheadOnlyAsTheyAreNow() {
+  QStringList paths;
+  for (int i = 1; i <= 4; ++i) {
+    paths << songPath(QStringLiteral("%1.mp3").arg(i));
+    QVERIFY(writeTaggedAudioFile(paths.back(), numberedTags(i), 500) > 0);
+  }
+  const QString unexpected = songPath(QStringLiteral("5.mp3"));
+  QVERIFY(writeTaggedAudioFile(unexpected, numberedTags(5), 500) > 0);
+  LocalLibrary library(musicFolder());
+  const LibraryPlaylistId list = library.createPlaylist(QStringLiteral("List"));
+  library.expectFiles(paths);
+  const auto nameOf = [&](const QString& path) {
+    const LibraryTrackId id = addOne(library, list, path);
+    return id > 0 ? library.storedTrack(id).name : QString();
+  };
+  QCOMPARE(nameOf(paths[0]), QStringLiteral("Song 1"));
+  // Time for the reading thread to reach the next files, so that the change below comes after their
+  // read (the outcome must be the same when it does not).
+  QTest::qWait(100);
+  // Changed after it was read ahead: a longer title, a larger file.
+  QVERIFY(writeTaggedAudioFile(paths[2], numberedTags(30), 500) > 0);
+  QCOMPARE(nameOf(paths[2]), QStringLiteral("Song 30"));
+  // Passed over, and one that was never expected: both read as they are added.
+  QCOMPARE(nameOf(paths[1]), QStringLiteral("Song 2"));
+  QCOMPARE(nameOf(unexpected), QStringLiteral("Song 5"));
+  QCOMPARE(nameOf(paths[3]), QStringLiteral("Song 4"));
+  library.expectFiles({});
+  QVERIFY(QFile::remove(paths[3]));
+  QVERIFY_THROWS_EXCEPTION(LibraryError, library.addFile(list, paths[3]));
+  QCOMPARE(library.trackCount(list), 5);
 }
 
 void TestLocalLibrary::throwsForMissingFilesAndUnknownHandles() {

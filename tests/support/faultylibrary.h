@@ -70,6 +70,7 @@ class FaultyLibrary : public MusicLibrary {
   QString trackLocation(LibraryTrackId track) override;
   std::unique_ptr<LibraryAddStatus> addFile(LibraryPlaylistId playlist, const QString& path) override;
   std::optional<FileContent> takeFileContent() override { return inner_->takeFileContent(); }
+  void expectFiles(const QStringList& paths) override { inner_->expectFiles(paths); }
   void keepSongSize(LibraryTrackId track, qint64 size) override;
   void setRating(LibraryTrackId track, int rating) override;
   void setPlayedCount(LibraryTrackId track, int count) override;
