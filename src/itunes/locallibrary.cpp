@@ -227,9 +227,9 @@ std::unique_ptr<LibraryAddStatus> LocalLibrary::addFile(LibraryPlaylistId playli
     // A file read ahead is taken as read only while it is still the file that was read.
     std::optional<AudioFileRead> read = readAhead_ ? readAhead_->take(path) : std::nullopt;
     if (!read || !read->facts || !isSameUnchangedFile(*read->facts, facts)) read = readAudioFile(location);
-    lastContent_ = std::move(read->content);
+    if (!read->track) return std::make_unique<FinishedAddStatus>(QList<LibraryTrackId>{});
     track = std::move(read->track);
-    if (!track) return std::make_unique<FinishedAddStatus>(QList<LibraryTrackId>{});
+    lastContent_ = std::move(read->content);
     track->location = location;
     track->dateAdded = QDateTime::currentDateTimeUtc();
   }

@@ -11,7 +11,7 @@ class TestAudioFileReadAhead : public QObject {
  private slots:
   void init();
   void handsOutReadsInTheirOrder();
-  void takesOnlyWhatLiesAheadInItsWindow();
+  void passesOverTheFilesNotAskedFor();
   void tellsFilesThatAreNoSongsFromMissingOnes();
 
  private:
@@ -55,22 +55,22 @@ void TestAudioFileReadAhead::handsOutReadsInTheirOrder() {
   }
 }
 
-void TestAudioFileReadAhead::takesOnlyWhatLiesAheadInItsWindow() {
-  const QStringList paths = writeSongs(6);
-  QCOMPARE(paths.size(), 6);
+void TestAudioFileReadAhead::passesOverTheFilesNotAskedFor() {
+  const QStringList paths = writeSongs(8);
+  QCOMPARE(paths.size(), 8);
   AudioFileReadAhead ahead(paths, 2);
-  // Beyond the two files after the last one taken, and not among the paths at all.
-  QVERIFY(!ahead.take(paths[2]));
   QVERIFY(!ahead.take(dir_->filePath(QStringLiteral("other.mp3"))));
-  // Passing over a file drops it; the window moves on with the file taken.
-  std::optional<AudioFileRead> read = ahead.take(paths[1]);
+  // A file further on than the thread has come: the ones before it are passed over for good.
+  std::optional<AudioFileRead> read = ahead.take(paths[5]);
   QVERIFY(read && read->track);
-  QCOMPARE(read->track->name, QStringLiteral("Song 1"));
+  QCOMPARE(read->track->name, QStringLiteral("Song 5"));
   QVERIFY(!ahead.take(paths[0]));
-  read = ahead.take(paths[3]);
+  QVERIFY(!ahead.take(paths[4]));
+  read = ahead.take(paths[7]);
   QVERIFY(read && read->track);
-  QCOMPARE(read->track->name, QStringLiteral("Song 3"));
-  // Dropped while files are still being read: nothing waits for them.
+  QCOMPARE(read->track->name, QStringLiteral("Song 7"));
+  // Song 6, passed over, is not read any more.
+  QVERIFY(!ahead.take(paths[6]));
 }
 
 void TestAudioFileReadAhead::tellsFilesThatAreNoSongsFromMissingOnes() {
