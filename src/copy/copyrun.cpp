@@ -1,5 +1,7 @@
 #include "copy/copyrun.h"
 
+#include <sys/stat.h>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -119,9 +121,11 @@ void CopyRun::RunCopy() {
                                                             QString::number(checkedCount_), targetFolder_}));
 
   const int rowCount = grid_.rowCount();
+  startTaggedSongsAhead(rowCount);
   for (int row = 0; row < rowCount; ++row) {
     if (!copyRow(row, rowCount)) break;
   }
+  taggedAhead_.reset();
   // However the loop ended, the copies written so far are kept.
   commitPending();
   // The naming scheme counts the songs it skipped and the copies it found in place.
@@ -230,8 +234,9 @@ bool CopyRun::copyRow(int row, int rowCount) {
   });
   view_.pumpMessages();
 
-  const QFileInfo source(song.iPodFile);
-  if (song.iPodFile.isEmpty() || !source.isFile()) {
+  struct stat source;
+  if (song.iPodFile.isEmpty() || ::stat(QFile::encodeName(song.iPodFile).constData(), &source) != 0 ||
+      !S_ISREG(source.st_mode)) {
     copyFailed(songIndex, catalogue_.text(Msg::CopySongNotOniPod));
     return true;
   }
@@ -266,7 +271,7 @@ bool CopyRun::copyRow(int row, int rowCount) {
     bool tagged = false;
     const std::optional<SafeCopyResult> result = underFreeName(songIndex, row, target, [&](const QString& name) {
       copy = std::make_unique<StagedCopy>();
-      return copyData(song.iPodFile, source.size(), name, showBytes, *copy, tags, tagged);
+      return copyData(row, song.iPodFile, source, name, showBytes, *copy, tags, tagged);
     });
     if (!result) return;
     switch (result->status) {
@@ -449,10 +454,11 @@ QString CopyRun::withReason(const QString& line, int error) const {
   return catalogue_.format(Msg::CopyFailureWithReason, {line, systemReason(error)});
 }
 
-SafeCopyResult CopyRun::copyData(const QString& source, qint64 sourceBytes, const QString& target,
+SafeCopyResult CopyRun::copyData(int row, const QString& source, const struct stat& sourceFacts, const QString& target,
                                  const std::function<void(qint64)>& showBytes, StagedCopy& staged,
                                  const UserDataTags& tags, bool& tagged) {
   tagged = false;
+  const qint64 sourceBytes = sourceFacts.st_size;
   // A song of usual size is copied here, letting messages through after every chunk. A large file
   // can take seconds: its bytes move on a pooled thread while this one keeps the window answering.
   // The run still waits for each file before it goes on, so its order, messages and cancel points
@@ -465,6 +471,11 @@ SafeCopyResult CopyRun::copyData(const QString& source, qint64 sourceBytes, cons
     return !quitRequested_;
   };
   if (!tags.isEmpty() && sourceBytes <= kCopyHereBytes) {
+    if (const std::optional<TaggedSong> ready = taggedAhead(row, source, sourceFacts, target)) {
+      if (!showAndAnswer(ready->content.bytes.size())) return {SafeCopyStatus::Cancelled};
+      tagged = ready->tagged;
+      return staged.writeContent(ready->content, target);
+    }
     const auto addTags = [&](QByteArray& bytes) {
       const TagWriteResult written = writeUserDataTagsInto(bytes, target, tags);
       tagged = written == TagWriteResult::Written || written == TagWriteResult::AlreadyThere;
@@ -498,6 +509,31 @@ SafeCopyResult CopyRun::copyData(const QString& source, qint64 sourceBytes, cons
   }
   showBytes(bytesDone.load(std::memory_order_relaxed));
   return copying.get();
+}
+
+void CopyRun::startTaggedSongsAhead(int rowCount) {
+  taggedAhead_.reset();
+  if (!copyTags_) return;
+  std::vector<SongToTag> songs(static_cast<std::size_t>(std::max(0, rowCount)));
+  for (int row = 0; row < rowCount; ++row) {
+    const int songIndex = grid_.sourceIndex(row);
+    if (songIndex < 0 || grid_.copiedMark(row)) continue;
+    const TSingleSongInfo& song = state_.iPodSongs[songIndex];
+    songs[static_cast<std::size_t>(row)] = {song.iPodFile, song.Size, copyTags_(song)};
+  }
+  taggedAhead_ = std::make_unique<TaggedSongsAhead>(std::move(songs), kCopyHereBytes);
+}
+
+std::optional<TaggedSong> CopyRun::taggedAhead(int row, const QString& source, const struct stat& sourceFacts,
+                                               const QString& target) {
+  if (!taggedAhead_) return std::nullopt;
+  std::optional<TaggedSong> ready = taggedAhead_->take(row);
+  // Taken only for the iPod's file as it was read, and where the copy's name tells the same kind of
+  // file as the iPod's (the tags were written for that kind).
+  if (!ready || !isSameUnchangedFile(ready->content.identity, sourceFacts) ||
+      QFileInfo(source).suffix().compare(QFileInfo(target).suffix(), Qt::CaseInsensitive) != 0)
+    return std::nullopt;
+  return ready;
 }
 
 bool CopyRun::askCancel() {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "copy/taggedsongsahead.h"
 #include "itunes/localtagwriter.h"
 #include "platform/safecopy.h"
 
@@ -115,9 +116,14 @@ class CopyRun {
   // Writes one file's bytes to a temporary file while letting window messages through; showBytes
   // gets the bytes done. A song of usual size is given tags on the way (see setCopyTags); tagged
   // tells whether the copy holds them.
-  SafeCopyResult copyData(const QString& source, qint64 sourceBytes, const QString& target,
+  SafeCopyResult copyData(int row, const QString& source, const struct stat& sourceFacts, const QString& target,
                           const std::function<void(qint64)>& showBytes, StagedCopy& staged, const UserDataTags& tags,
                           bool& tagged);
+  // For a run whose copies carry tags: reads and tags the rows' songs ahead (TaggedSongsAhead).
+  void startTaggedSongsAhead(int rowCount);
+  // The row's song as read and tagged ahead, while its iPod file is still the one read.
+  std::optional<TaggedSong> taggedAhead(int row, const QString& source, const struct stat& sourceFacts,
+                                        const QString& target);
   std::optional<qint64> targetFreeBytes();
   void addPending(PendingCopy pending);
   // Flushes the waiting copies together, gives them their names, syncs each of their folders once
@@ -160,6 +166,7 @@ class CopyRun {
   CopyRunHooks hooks_;
   LibraryImport* import_;
   std::function<UserDataTags(const TSingleSongInfo&)> copyTags_;
+  std::unique_ptr<TaggedSongsAhead> taggedAhead_;  // during a run with copyTags_
   QString targetFolder_;
   QString targetDrive_;                   // the target volume's root, found once per run
   QSet<QString> cleanedFolders_;          // folders cleared of stale temporary files in this run

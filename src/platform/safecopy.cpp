@@ -226,14 +226,12 @@ SafeCopyResult StagedCopy::write(const QString& source, const QString& target, c
   return written;
 }
 
-SafeCopyResult StagedCopy::writeEdited(const QString& source, const QString& target,
-                                       const std::function<void(QByteArray&)>& edit, const SafeCopyProgress& progress,
-                                       qint64 chunkBytes) {
-  temporary_.reset();
-  bytes_ = 0;
+SafeCopyResult readWholeFile(const QString& source, FileContent& content, const SafeCopyProgress& progress,
+                             qint64 chunkBytes) {
+  content = {};
   const FileDescriptor in(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
   if (in.get() < 0) return failed(errno);
-  struct stat sourceInfo;
+  struct stat& sourceInfo = content.identity;
   if (::fstat(in.get(), &sourceInfo) != 0) return failed(errno);
   if (S_ISDIR(sourceInfo.st_mode)) return failed(EISDIR);
   // One byte more than the file holds is asked for, so that a file that grew shows in the last read.
@@ -251,11 +249,26 @@ SafeCopyResult StagedCopy::writeEdited(const QString& source, const QString& tar
   }
   if (got != sourceInfo.st_size) return ended(SafeCopyStatus::SourceChanged);
   bytes.truncate(got);
-  edit(bytes);
+  content.bytes = std::move(bytes);
+  return ended(SafeCopyStatus::Copied);
+}
 
-  const SafeCopyResult written = writeBytes(bytes, target);
+SafeCopyResult StagedCopy::writeEdited(const QString& source, const QString& target,
+                                       const std::function<void(QByteArray&)>& edit, const SafeCopyProgress& progress,
+                                       qint64 chunkBytes) {
+  temporary_.reset();
+  bytes_ = 0;
+  FileContent content;
+  const SafeCopyResult read = readWholeFile(source, content, progress, chunkBytes);
+  if (!read.copied()) return read;
+  edit(content.bytes);
+  return writeContent(content, target);
+}
+
+SafeCopyResult StagedCopy::writeContent(const FileContent& content, const QString& target) {
+  const SafeCopyResult written = writeBytes(content.bytes, target);
   if (!written.copied()) return written;
-  const struct timespec times[2] = {sourceInfo.st_atim, sourceInfo.st_mtim};
+  const struct timespec times[2] = {content.identity.st_atim, content.identity.st_mtim};
   if (::futimens(temporary_->fd(), times) != 0) {
     const int error = errno;
     temporary_.reset();

@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/filecontent.h"
+
 class TemporaryFile;
 
 enum class SafeCopyStatus {
@@ -36,6 +38,12 @@ using SafeCopyProgress = std::function<bool(qint64 bytesDone)>;
 // Bytes read and written per step: large enough to keep pace with cp, small enough that a
 // cancel request is seen within a fraction of a second even on a slow iPod.
 inline constexpr qint64 SafeCopyChunkBytes = 1024 * 1024;
+
+// Reads the file at source whole into content (its bytes, and its facts as it was opened), telling
+// progress after every chunk. Copied when read; SourceChanged when it was not the size it had when it
+// was opened; Cancelled or Failed as for a copy.
+SafeCopyResult readWholeFile(const QString& source, FileContent& content, const SafeCopyProgress& progress = {},
+                             qint64 chunkBytes = SafeCopyChunkBytes);
 
 // Copies the file at source to target, whose folder must exist. Whatever the outcome other than
 // Copied, neither the target nor any temporary file is left behind.
@@ -66,6 +74,8 @@ class StagedCopy {
   // target's name is not looked at either.
   SafeCopyResult writeEdited(const QString& source, const QString& target, const std::function<void(QByteArray&)>& edit,
                              const SafeCopyProgress& progress = {}, qint64 chunkBytes = SafeCopyChunkBytes);
+  // The same with content read before (readWholeFile): its bytes, given the times it was read with.
+  SafeCopyResult writeContent(const FileContent& content, const QString& target);
   // Writes bytes into a temporary file in target's folder, the same way: Copied when written.
   SafeCopyResult writeBytes(const QByteArray& bytes, const QString& target);
   // Gives the written copy the times and permissions of like; false when it cannot.

@@ -121,6 +121,7 @@ class TestCopyRun : public QObject {
  private slots:
   void copiesCheckedSongsOnly();
   void copiesCarryTheTagsTheyAreGiven();
+  void aSongChangedAfterItWasReadAheadIsCopiedAsItIsNow();
   void secondRunCopiesNothingAgain();
   void failingSongsAreCountedAndTheRunGoesOn();
   void cancelQuestion_data();
@@ -211,6 +212,40 @@ void TestCopyRun::copiesCarryTheTagsTheyAreGiven() {
   f.runAgainAfterNewLoad();
   QCOMPARE(filesBelow(f.target).size(), 3);
   QCOMPARE(f.harness.state.CopiedThisRun, 0);
+}
+
+void TestCopyRun::aSongChangedAfterItWasReadAheadIsCopiedAsItIsNow() {
+  CopyFixture f(4);
+  for (int i = 1; i <= 4; ++i) {
+    AudioTags tags;
+    tags.title = QStringLiteral("Song %1").arg(i);
+    QVERIFY(writeTaggedAudioFile(f.musicFile(i), tags) > 0);
+  }
+  f.rig->run.setCopyTags([](const TSingleSongInfo&) {
+    UserDataTags tags;
+    tags.rating = 60;
+    return tags;
+  });
+  f.atRow = [&f](int row) {
+    if (row != 0) return;
+    // Time for the songs to be read ahead, so that the change below comes after song 3's read (the
+    // copy must be the same when it does not).
+    QTest::qWait(100);
+    AudioTags changed;
+    changed.title = QStringLiteral("Song 3, as it is now");
+    QVERIFY(writeTaggedAudioFile(f.musicFile(3), changed) > 0);
+  };
+  f.check({1, 2, 3, 4});
+  f.harness.prompter.queueAnswers({false});
+  f.rig->run.RunCopy();
+
+  QVERIFY2(containsInOrder(f.newLogLines(), f.summary(4, 0)), "every song is copied");
+  for (int i = 1; i <= 4; ++i) {
+    const PlayerTags tags = readPlayerTags(f.copyOf(i));
+    QCOMPARE(tags.title, i == 3 ? QStringLiteral("Song 3, as it is now") : QStringLiteral("Song %1").arg(i));
+    QCOMPARE(tags.rating, QStringLiteral("0.6"));
+    QVERIFY(HaveSameWriteTime(f.copyOf(i), f.musicFile(i)));
+  }
 }
 
 void TestCopyRun::secondRunCopiesNothingAgain() {
