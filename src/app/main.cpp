@@ -15,6 +15,7 @@
 int main(int argc, char** argv) {
   // Whole songs are held in memory while they are copied and tagged.
   keepMemoryForLargeBuffers();
+  reserveHeapOnHugePages();
   // Errors that escape an event handler reach the crash reporter that the window sets up.
   GuardedApplication application(argc, argv);
   AppInfo info = AppInfo::forThisRun(QDateTime::currentDateTime());

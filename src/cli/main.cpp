@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   // Whole songs are held in memory while they are copied and tagged.
   keepMemoryForLargeBuffers();
+  reserveHeapOnHugePages();
   QCoreApplication app(argc, argv);
   QTextStream out(stdout);
   QTextStream err(stderr);

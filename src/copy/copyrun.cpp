@@ -463,8 +463,8 @@ SafeCopyResult CopyRun::copyData(int row, const QString& source, const struct st
   // can take seconds: its bytes move on a pooled thread while this one keeps the window answering.
   // The run still waits for each file before it goes on, so its order, messages and cancel points
   // stay as they are. A song of usual size that is to carry tags is read whole, given them in memory
-  // and written in one go; one whose tags cannot be written is copied as it is, and the import says
-  // so when it tries again.
+  // and written in one go, mostly read and tagged ahead already (TaggedSongsAhead); one whose tags
+  // cannot be written is copied as it is, and the import says so when it tries again.
   const auto showAndAnswer = [&](qint64 bytes) {
     showBytes(bytes);
     if (view_.pumpMessages()) quitRequested_ = true;

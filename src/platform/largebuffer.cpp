@@ -3,8 +3,10 @@
 #include <malloc.h>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 
 namespace {
 // The size of a transparent huge page on x86-64 and most arm64 systems; where it differs, the advice
@@ -30,4 +32,21 @@ void keepMemoryForLargeBuffers() {
   constexpr int kLargestKeptBuffer = 64 * 1024 * 1024;
   ::mallopt(M_MMAP_THRESHOLD, kLargestKeptBuffer);
   ::mallopt(M_TRIM_THRESHOLD, 2 * kLargestKeptBuffer);
+}
+
+void reserveHeapOnHugePages() {
+#ifdef MADV_HUGEPAGE
+  // Two blocks just below the size that would get pages of their own grow the heap itself; freed,
+  // they stay with it as free room (less than the trim threshold lies free), untouched. Advised
+  // before anything is written there, that room is then filled two megabytes at a trap.
+  constexpr std::size_t kBlock = 60 * 1024 * 1024;
+  char* const before = static_cast<char*>(::sbrk(0));
+  // Through a volatile pointer: the compiler may otherwise drop a block that is freed unused.
+  void* volatile first = std::malloc(kBlock);
+  void* volatile second = std::malloc(kBlock);
+  char* const after = static_cast<char*>(::sbrk(0));
+  std::free(second);
+  std::free(first);
+  if (before != reinterpret_cast<char*>(-1) && after > before) adviseHugePages(before, after - before);
+#endif
 }

@@ -20,3 +20,11 @@ void adviseHugePages(void* begin, std::size_t length);
 // memory come from memory the program keeps, so that the next song's buffers reuse the pages of the
 // last. Called once at the start, before other threads run.
 void keepMemoryForLargeBuffers();
+
+// Most of the memory a large run takes is small objects: the tracks of a 50,000-song library and
+// their texts, some 150 MB. Where the system gives huge pages only to memory that asks for them,
+// this grows the heap by 120 MB of untouched room that asks, so that filling it costs one trap per
+// two megabytes instead of one per four kilobytes: a synchronisation with nothing to do took half
+// as long. The room costs no memory until it is used. Called once at the start, after
+// keepMemoryForLargeBuffers and before other threads run.
+void reserveHeapOnHugePages();
