@@ -361,6 +361,7 @@ void CopyRun::commitPending() {
 
   std::vector<bool> named(group.size(), false);
   std::vector<FolderOnDevice> folders;
+  QSet<QByteArray> foldersSeen;
   const QChar separator = naming_.rules().separator();
   for (std::size_t i = 0; i < group.size(); ++i) {
     PendingCopy& pending = group[i];
@@ -373,9 +374,10 @@ void CopyRun::commitPending() {
       named[i] = namePending(pending);
       if (!named[i]) return;
       const QByteArray folder = QFile::encodeName(pending.target.left(pending.target.lastIndexOf(separator)));
-      if (std::none_of(folders.begin(), folders.end(),
-                       [&folder](const FolderOnDevice& known) { return known.folder == folder; }))
+      if (!foldersSeen.contains(folder)) {
+        foldersSeen.insert(folder);
         folders.push_back({folder, pending.copy->device()});
+      }
     });
   }
   // The names are durable once their folders are; only then do the songs count as copied.
