@@ -361,7 +361,6 @@ void CopyRun::commitPending() {
 
   std::vector<bool> named(group.size(), false);
   std::vector<FolderOnDevice> folders;
-  QSet<QByteArray> foldersSeen;
   const QChar separator = naming_.rules().separator();
   for (std::size_t i = 0; i < group.size(); ++i) {
     PendingCopy& pending = group[i];
@@ -374,10 +373,7 @@ void CopyRun::commitPending() {
       named[i] = namePending(pending);
       if (!named[i]) return;
       const QByteArray folder = QFile::encodeName(pending.target.left(pending.target.lastIndexOf(separator)));
-      if (!foldersSeen.contains(folder)) {
-        foldersSeen.insert(folder);
-        folders.push_back({folder, pending.copy->device()});
-      }
+      folders.push_back({folder, pending.copy->device()});
     });
   }
   // The names are durable once their folders are; only then do the songs count as copied.
@@ -478,10 +474,7 @@ SafeCopyResult CopyRun::copyData(int row, const QString& source, const struct st
       tagged = ready->tagged;
       return staged.writeContent(ready->content, target);
     }
-    const auto addTags = [&](QByteArray& bytes) {
-      const TagWriteResult written = writeUserDataTagsInto(bytes, target, tags);
-      tagged = written == TagWriteResult::Written || written == TagWriteResult::AlreadyThere;
-    };
+    const auto addTags = [&](QByteArray& bytes) { tagged = holdsTags(writeUserDataTagsInto(bytes, target, tags)); };
     return staged.writeEdited(source, target, addTags, showAndAnswer);
   }
   if (sourceBytes <= kCopyHereBytes) return staged.write(source, target, showAndAnswer);

@@ -18,7 +18,6 @@ std::optional<TaggedSong> TaggedSongsAhead::readAndTag(int item) const {
   if (!readWholeFile(song.source, ready.content).copied() || ready.content.bytes.size() > largestBytes_)
     return std::nullopt;
   // The container is told by the name's extension, which the copy's name keeps.
-  const TagWriteResult written = writeUserDataTagsInto(ready.content.bytes, song.source, song.tags);
-  ready.tagged = written == TagWriteResult::Written || written == TagWriteResult::AlreadyThere;
+  ready.tagged = holdsTags(writeUserDataTagsInto(ready.content.bytes, song.source, song.tags));
   return ready;
 }

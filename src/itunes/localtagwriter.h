@@ -36,6 +36,10 @@ TagWriteResult writeUserDataTags(const QString& path, const UserDataTags& tags, 
 // extension) that is not on the disk yet: a copy on its way. Written when bytes changed; on any other
 // outcome bytes are as they were.
 TagWriteResult writeUserDataTagsInto(QByteArray& bytes, const QString& path, const UserDataTags& tags);
+// True when, after a write with this result, the file (or the bytes) holds the tags.
+inline bool holdsTags(TagWriteResult result) {
+  return result == TagWriteResult::Written || result == TagWriteResult::AlreadyThere;
+}
 
 // The text of FMPS_Rating for a 0..100 rating ("0.6" for 60), and the 0..255 value of a POPM frame,
 // on the scale most players share (one star 1, two 64, three 128, four 196, five 255).

@@ -76,12 +76,13 @@ CopyEdit FileRewrites::addInMemory(const QString& path, const std::function<Copy
       known->bytes.size() == pending->before.st_size) {
     bytes = known->bytes;
   } else {
-    QFile file(QFile::decodeName(pending->file));
-    if (!file.open(QIODevice::ReadOnly)) return CopyEdit::Failed;
-    bytes = file.readAll();
-    // A file that changed while it was read is read again by the next import; its copy would lose
-    // the change.
-    if (file.error() != QFileDevice::NoError || bytes.size() != pending->before.st_size) return CopyEdit::Failed;
+    // A file that changed since it was looked at, or while it was read, is read again by the next
+    // import; its copy would lose the change.
+    FileContent read;
+    if (!readWholeFile(QFile::decodeName(pending->file), read).copied() ||
+        !isSameUnchangedFile(read.identity, pending->before))
+      return CopyEdit::Failed;
+    bytes = std::move(read.bytes);
   }
   const CopyEdit edited = edit(bytes);
   if (edited != CopyEdit::Changed) return edited;
@@ -118,9 +119,7 @@ QStringList FileRewrites::finish() {
       left << pending.path;
       continue;
     }
-    if (std::none_of(folders.begin(), folders.end(),
-                     [&pending](const FolderOnDevice& known) { return known.folder == pending.folder; }))
-      folders.push_back({pending.folder, pending.staged->device()});
+    folders.push_back({pending.folder, pending.staged->device()});
   }
   if (!folders.empty()) syncFolders(folders);
   return left;

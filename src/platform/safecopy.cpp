@@ -7,6 +7,7 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 #include <QFile>
+#include <QSet>
 #include <QtGlobal>
 #include <algorithm>
 #include <cerrno>
@@ -353,8 +354,15 @@ std::vector<int> flushCopies(const std::vector<StagedCopy*>& copies) {
 }
 
 void syncFolders(const std::vector<FolderOnDevice>& folders) {
-  if (folders.size() == 1) {
-    syncFolder(folders.front().folder);
+  std::vector<const FolderOnDevice*> distinct;
+  QSet<QByteArray> seen;
+  for (const FolderOnDevice& each : folders)
+    if (!seen.contains(each.folder)) {
+      seen.insert(each.folder);
+      distinct.push_back(&each);
+    }
+  if (distinct.size() == 1) {
+    syncFolder(distinct.front()->folder);
     return;
   }
   // Only the first folder of each file system is opened, to flush that file system once. Where
@@ -364,18 +372,18 @@ void syncFolders(const std::vector<FolderOnDevice>& folders) {
   const auto contains = [](const std::vector<dev_t>& devices, dev_t device) {
     return std::find(devices.begin(), devices.end(), device) != devices.end();
   };
-  for (const FolderOnDevice& each : folders) {
-    if (contains(flushedWhole, each.device)) continue;
-    if (contains(flushedByFolder, each.device)) {
-      syncFolder(each.folder);
+  for (const FolderOnDevice* each : distinct) {
+    if (contains(flushedWhole, each->device)) continue;
+    if (contains(flushedByFolder, each->device)) {
+      syncFolder(each->folder);
       continue;
     }
-    const FileDescriptor fd(::open(each.folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor fd(::open(each->folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() < 0) continue;
     if (flushesWithTheFileSystem(fd.get()) && ::syncfs(fd.get()) == 0) {
-      flushedWhole.push_back(each.device);
+      flushedWhole.push_back(each->device);
     } else {
-      flushedByFolder.push_back(each.device);
+      flushedByFolder.push_back(each->device);
       ::fsync(fd.get());
     }
   }

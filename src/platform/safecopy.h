@@ -105,7 +105,8 @@ std::vector<int> flushCopies(const std::vector<StagedCopy*>& copies);
 // Makes the new names in the folders durable: a folder alone is synced by itself, several at once
 // by one flush of their file system (a sync per folder would cost a trip to the disk for each). A
 // folder that cannot be synced still holds its names. Each folder comes with its file system's
-// device, known from a copy flushed into it (StagedCopy::device), so that none is looked up again.
+// device, known from a copy flushed into it (StagedCopy::device), so that none is looked up again;
+// a folder may come once per copy named into it.
 struct FolderOnDevice {
   QByteArray folder;
   dev_t device = 0;
