@@ -6,6 +6,7 @@
 #include "core/appcontext.h"
 #include "core/appinfo.h"
 #include "platform/largebuffer.h"
+#include "platform/openfiles.h"
 #include "support/ui/guardedapplication.h"
 
 #ifdef Q_OS_WIN
@@ -16,6 +17,8 @@ int main(int argc, char** argv) {
   // Whole songs are held in memory while they are copied and tagged.
   keepMemoryForLargeBuffers();
   reserveHeapOnHugePages();
+  // Copies of small songs share a flush in larger groups when more files may be open at once.
+  raiseOpenFileLimit();
   // Errors that escape an event handler reach the crash reporter that the window sets up.
   GuardedApplication application(argc, argv);
   AppInfo info = AppInfo::forThisRun(QDateTime::currentDateTime());

@@ -23,6 +23,7 @@
 #include "itunes/locallibrary.h"
 #include "platform/largebuffer.h"
 #include "platform/linuxvolumelister.h"
+#include "platform/openfiles.h"
 
 namespace {
 constexpr int kExitUsage = 2;
@@ -35,6 +36,8 @@ int main(int argc, char** argv) {
   // Whole songs are held in memory while they are copied and tagged.
   keepMemoryForLargeBuffers();
   reserveHeapOnHugePages();
+  // Copies of small songs share a flush in larger groups when more files may be open at once.
+  raiseOpenFileLimit();
   QCoreApplication app(argc, argv);
   QTextStream out(stdout);
   QTextStream err(stderr);

@@ -29,6 +29,7 @@
 #include "itunes/libraryconnection.h"
 #include "itunes/libraryimport.h"
 #include "platform/drivespace.h"
+#include "platform/openfiles.h"
 #include "platform/prompter.h"
 #include "platform/safecopy.h"
 #include "platform/temporaryfile.h"
@@ -42,12 +43,14 @@ constexpr qint64 kCopyHereBytes = 16 * 1024 * 1024;
 constexpr int kNameAttempts = 5;
 
 // Copies are flushed to the disk in groups, which costs one trip to the disk instead of one per
-// song. A group is flushed once it holds this many songs, this many bytes or has waited this long,
-// so that the grid's marks follow the run closely and what a kill loses (nothing but copies that
-// were not named yet, to be made again by the next run) stays small. Each waiting copy holds its
-// file open (a file without a name lives only as long as it is open, a named one holds its lock), so
-// the song count keeps a group well below the usual limit of 1,024 open files.
-constexpr std::size_t kGroupSongs = 256;
+// song. A group is flushed once it holds this many bytes or has waited this long, so that the grid's
+// marks follow the run closely and what a kill loses (nothing but copies that were not named yet, to
+// be made again by the next run) stays small. Each waiting copy also holds its file open (a file
+// without a name lives only as long as it is open, a named one holds a second descriptor for its
+// lock), so the files the program may open bound its songs (see groupSongLimit).
+constexpr std::size_t kGroupMostSongs = 2048;
+constexpr std::size_t kGroupFewestSongs = 16;
+constexpr std::size_t kFilesKeptForTheRest = 256;
 constexpr qint64 kGroupBytes = 64 * 1024 * 1024;
 constexpr qint64 kGroupMs = 1000;
 
@@ -60,6 +63,16 @@ void guarded(Log& log, const QString& exceptionLine, Stage&& stage) {
   } catch (...) {
     log.AppendLog(exceptionLine);
   }
+}
+
+bool isRegularFileAt(const QString& path) {
+  struct stat facts;
+  return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &facts) == 0 && S_ISREG(facts.st_mode);
+}
+
+// Two files per waiting copy at most, and room for everything else the program has open.
+std::size_t groupSongLimit() {
+  return std::clamp(openFilesToSpare(kFilesKeptForTheRest) / 2, kGroupFewestSongs, kGroupMostSongs);
 }
 
 }  // namespace
@@ -112,6 +125,7 @@ void CopyRun::RunCopy() {
   cleanedFolders_.clear();
   readyFolders_.clear();
   knownFreeBytes_.reset();
+  groupSongs_ = groupSongLimit();
   naming_.beginRun();
   naming_.setBeforeLooking([this](const QString& path, qint64 limit) { commitPendingAt(path, limit); });
   const auto stopLooking = qScopeGuard([this] { naming_.setBeforeLooking({}); });
@@ -234,9 +248,10 @@ bool CopyRun::copyRow(int row, int rowCount) {
   });
   view_.pumpMessages();
 
-  struct stat source;
-  if (song.iPodFile.isEmpty() || ::stat(QFile::encodeName(song.iPodFile).constData(), &source) != 0 ||
-      !S_ISREG(source.st_mode)) {
+  // Opened once, for the test whether it is there and for the copy. A file that is there but cannot
+  // be opened is copied all the same, and the copy tells why it failed.
+  const SourceFile source(song.iPodFile);
+  if (!source.isOpen() && !isRegularFileAt(song.iPodFile)) {
     copyFailed(songIndex, catalogue_.text(Msg::CopySongNotOniPod));
     return true;
   }
@@ -317,7 +332,7 @@ void CopyRun::addPending(PendingCopy pending) {
   inFolder.names.insert(name);
   if (QString key = TargetPathRules::numberedNameKey(name); !key.isEmpty()) inFolder.numberedKeys.insert(key);
   pending_.push_back(std::move(pending));
-  if (pending_.size() >= kGroupSongs || pendingBytes_ >= kGroupBytes || pendingSince_.elapsed() >= kGroupMs)
+  if (pending_.size() >= groupSongs_ || pendingBytes_ >= kGroupBytes || pendingSince_.elapsed() >= kGroupMs)
     commitPending();
 }
 
@@ -452,11 +467,11 @@ QString CopyRun::withReason(const QString& line, int error) const {
   return catalogue_.format(Msg::CopyFailureWithReason, {line, systemReason(error)});
 }
 
-SafeCopyResult CopyRun::copyData(int row, const QString& source, const struct stat& sourceFacts, const QString& target,
+SafeCopyResult CopyRun::copyData(int row, const QString& sourcePath, const SourceFile& source, const QString& target,
                                  const std::function<void(qint64)>& showBytes, StagedCopy& staged,
                                  const UserDataTags& tags, bool& tagged) {
   tagged = false;
-  const qint64 sourceBytes = sourceFacts.st_size;
+  const qint64 sourceBytes = source.facts().st_size;
   // A song of usual size is copied here, letting messages through after every chunk. A large file
   // can take seconds: its bytes move on a pooled thread while this one keeps the window answering.
   // The run still waits for each file before it goes on, so its order, messages and cancel points
@@ -469,7 +484,7 @@ SafeCopyResult CopyRun::copyData(int row, const QString& source, const struct st
     return !quitRequested_;
   };
   if (!tags.isEmpty() && sourceBytes <= kCopyHereBytes) {
-    if (const std::optional<TaggedSong> ready = taggedAhead(row, source, sourceFacts, target)) {
+    if (const std::optional<TaggedSong> ready = taggedAhead(row, sourcePath, source, target)) {
       if (!showAndAnswer(ready->content.bytes.size())) return {SafeCopyStatus::Cancelled};
       tagged = ready->tagged;
       return staged.writeContent(ready->content, target);
@@ -482,7 +497,7 @@ SafeCopyResult CopyRun::copyData(int row, const QString& source, const struct st
   std::atomic<bool> stop{false};
   std::promise<SafeCopyResult> result;
   std::future<SafeCopyResult> copying = result.get_future();
-  QThreadPool::globalInstance()->start([source, target, &staged, &bytesDone, &stop, &result] {
+  QThreadPool::globalInstance()->start([&source, target, &staged, &bytesDone, &stop, &result] {
     try {
       result.set_value(staged.write(source, target, [&](qint64 bytes) {
         bytesDone.store(bytes, std::memory_order_relaxed);
@@ -519,14 +534,14 @@ void CopyRun::startTaggedSongsAhead(int rowCount) {
   taggedAhead_ = std::make_unique<TaggedSongsAhead>(std::move(songs), kCopyHereBytes);
 }
 
-std::optional<TaggedSong> CopyRun::taggedAhead(int row, const QString& source, const struct stat& sourceFacts,
+std::optional<TaggedSong> CopyRun::taggedAhead(int row, const QString& sourcePath, const SourceFile& source,
                                                const QString& target) {
   if (!taggedAhead_) return std::nullopt;
   std::optional<TaggedSong> ready = taggedAhead_->take(row);
   // Taken only for the iPod's file as it was read, and where the copy's name tells the same kind of
   // file as the iPod's (the tags were written for that kind).
-  if (!ready || !isSameUnchangedFile(ready->content.identity, sourceFacts) ||
-      QFileInfo(source).suffix().compare(QFileInfo(target).suffix(), Qt::CaseInsensitive) != 0)
+  if (!ready || !source.isOpen() || !isSameUnchangedFile(ready->content.identity, source.facts()) ||
+      QFileInfo(sourcePath).suffix().compare(QFileInfo(target).suffix(), Qt::CaseInsensitive) != 0)
     return std::nullopt;
   return ready;
 }

@@ -116,13 +116,13 @@ class CopyRun {
   // Writes one file's bytes to a temporary file while letting window messages through; showBytes
   // gets the bytes done. A song of usual size is given tags on the way (see setCopyTags); tagged
   // tells whether the copy holds them.
-  SafeCopyResult copyData(int row, const QString& source, const struct stat& sourceFacts, const QString& target,
+  SafeCopyResult copyData(int row, const QString& sourcePath, const SourceFile& source, const QString& target,
                           const std::function<void(qint64)>& showBytes, StagedCopy& staged, const UserDataTags& tags,
                           bool& tagged);
   // For a run whose copies carry tags: reads and tags the rows' songs ahead (TaggedSongsAhead).
   void startTaggedSongsAhead(int rowCount);
   // The row's song as read and tagged ahead, while its iPod file is still the one read.
-  std::optional<TaggedSong> taggedAhead(int row, const QString& source, const struct stat& sourceFacts,
+  std::optional<TaggedSong> taggedAhead(int row, const QString& sourcePath, const SourceFile& source,
                                         const QString& target);
   std::optional<qint64> targetFreeBytes();
   void addPending(PendingCopy pending);
@@ -185,6 +185,7 @@ class CopyRun {
   };
   QHash<QString, PendingInFolder> pendingByFolder_;  // by the folder, case folded
   qint64 pendingBytes_ = 0;
+  std::size_t groupSongs_ = 0;  // the most songs a group holds in this run
   QElapsedTimer pendingSince_;  // since the first of pending_ was written
   bool quitRequested_ = false;
 };

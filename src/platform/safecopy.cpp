@@ -126,22 +126,20 @@ namespace {
 
 // Writes the bytes of source to temporary, a new file in the target's folder, and gives it the
 // source's times; bytes gets their count. Up to inFlightChunks chunks are on their way to the disk
-// at a time.
-SafeCopyResult writeIntoTemporary(const QByteArray& sourcePath, const QByteArray& targetPath, TemporaryFile& temporary,
+// at a time. The source is read at explicit offsets, so that it can be copied again.
+SafeCopyResult writeIntoTemporary(const SourceFile& source, const QByteArray& targetPath, TemporaryFile& temporary,
                                   const SafeCopyProgress& progress, qint64 chunkBytes, int inFlightChunks,
                                   qint64& bytes) {
-  FileDescriptor in(::open(sourcePath.constData(), O_RDONLY | O_CLOEXEC));
-  if (in.get() < 0) return failed(errno);
-  struct stat sourceInfo;
-  if (::fstat(in.get(), &sourceInfo) != 0) return failed(errno);
-  if (S_ISDIR(sourceInfo.st_mode)) return failed(EISDIR);
+  if (!source.isOpen()) return failed(source.error());
+  const int in = source.fd();
+  const struct stat& sourceInfo = source.facts();
 
   const qint64 chunk = qMax<qint64>(chunkBytes, 4096);
   // A file of one chunk is read and written in one go: telling the kernel how it will be read, or
   // reserving its room first, would only add calls. For the same reason its write-back is left to
   // the closing flush, which saves a trip to the disk per small file when many share one flush.
   const bool severalChunks = sourceInfo.st_size > chunk;
-  if (severalChunks) ::posix_fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+  if (severalChunks) ::posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
 
   if (const int error = temporary.create(folderOf(targetPath))) return failed(error);
   if (severalChunks)
@@ -151,19 +149,20 @@ SafeCopyResult writeIntoTemporary(const QByteArray& sourcePath, const QByteArray
   // The kernel copies between the files without bringing the bytes up to the program; where it
   // cannot (another kind of file system, an old kernel) the bytes are read and written.
   bool inKernel = true;
-  qint64 done = 0;
+  loff_t done = 0;
   qint64 waited = 0;
   for (;;) {
     ssize_t got = 0;
     if (inKernel) {
-      got = ::copy_file_range(in.get(), nullptr, temporary.fd(), nullptr, static_cast<size_t>(chunk), 0);
+      loff_t from = done;
+      got = ::copy_file_range(in, &from, temporary.fd(), nullptr, static_cast<size_t>(chunk), 0);
       if (got < 0 && done == 0 && kernelCopyUnavailable(errno)) {
         inKernel = false;
         continue;
       }
     } else {
       if (buffer.empty()) buffer.resize(static_cast<size_t>(chunk));
-      got = ::read(in.get(), buffer.data(), buffer.size());
+      got = ::pread(in, buffer.data(), buffer.size(), done);
       if (got > 0)
         if (const int error = writeAll(temporary.fd(), buffer.data(), got)) return failed(error);
     }
@@ -196,6 +195,24 @@ constexpr int kStagedChunksInFlight = 16;
 
 }  // namespace
 
+SourceFile::SourceFile(const QString& path) {
+  // Not blocking, so that a pipe with the name of a song cannot hang the copy (regular files ignore
+  // the flag).
+  const QByteArray name = QFile::encodeName(path);
+  fd_.reset(name.isEmpty() ? -1 : ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (fd_.get() < 0) {
+    error_ = name.isEmpty() ? ENOENT : errno;
+  } else if (::fstat(fd_.get(), &facts_) != 0) {
+    error_ = errno;
+  } else if (!S_ISREG(facts_.st_mode)) {
+    error_ = S_ISDIR(facts_.st_mode) ? EISDIR : EINVAL;
+  }
+  if (error_ != 0) {
+    fd_.reset(-1);
+    facts_ = {};
+  }
+}
+
 SafeCopyResult copyFileSafely(const QString& source, const QString& target, const SafeCopyProgress& progress,
                               qint64 chunkBytes) {
   const QByteArray targetPath = QFile::encodeName(target);
@@ -205,7 +222,7 @@ SafeCopyResult copyFileSafely(const QString& source, const QString& target, cons
   qint64 bytes = 0;
   // One chunk in flight: the flush of this file alone follows at once.
   const SafeCopyResult written =
-      writeIntoTemporary(QFile::encodeName(source), targetPath, temporary, progress, chunkBytes, 1, bytes);
+      writeIntoTemporary(SourceFile(source), targetPath, temporary, progress, chunkBytes, 1, bytes);
   if (!written.copied()) return written;
   if (::fsync(temporary.fd()) != 0) return failed(errno);
   return moveIntoPlace(temporary, targetPath);
@@ -216,32 +233,40 @@ StagedCopy::~StagedCopy() = default;
 
 SafeCopyResult StagedCopy::write(const QString& source, const QString& target, const SafeCopyProgress& progress,
                                  qint64 chunkBytes) {
+  return write(SourceFile(source), target, progress, chunkBytes);
+}
+
+SafeCopyResult StagedCopy::write(const SourceFile& source, const QString& target, const SafeCopyProgress& progress,
+                                 qint64 chunkBytes) {
   temporary_.reset();
   bytes_ = 0;
   temporary_ = std::make_unique<TemporaryFile>();
   // More chunks in flight than for a lone copy: the disk is kept busy while the group's flush comes
   // later, and a group holds few enough bytes that this flush stays short.
-  const SafeCopyResult written = writeIntoTemporary(QFile::encodeName(source), QFile::encodeName(target), *temporary_,
-                                                    progress, chunkBytes, kStagedChunksInFlight, bytes_);
+  const SafeCopyResult written = writeIntoTemporary(source, QFile::encodeName(target), *temporary_, progress,
+                                                    chunkBytes, kStagedChunksInFlight, bytes_);
   if (!written.copied()) temporary_.reset();
   return written;
 }
 
 SafeCopyResult readWholeFile(const QString& source, FileContent& content, const SafeCopyProgress& progress,
                              qint64 chunkBytes) {
+  return readWholeFile(SourceFile(source), content, progress, chunkBytes);
+}
+
+SafeCopyResult readWholeFile(const SourceFile& source, FileContent& content, const SafeCopyProgress& progress,
+                             qint64 chunkBytes) {
   content = {};
-  const FileDescriptor in(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
-  if (in.get() < 0) return failed(errno);
-  struct stat& sourceInfo = content.identity;
-  if (::fstat(in.get(), &sourceInfo) != 0) return failed(errno);
-  if (S_ISDIR(sourceInfo.st_mode)) return failed(EISDIR);
+  if (!source.isOpen()) return failed(source.error());
+  const int in = source.fd();
+  const struct stat& sourceInfo = source.facts();
   // One byte more than the file holds is asked for, so that a file that grew shows in the last read.
   QByteArray bytes(sourceInfo.st_size + 1, Qt::Uninitialized);
   const qint64 chunk = qMax<qint64>(chunkBytes, 4096);
   qint64 got = 0;
   while (got < bytes.size()) {
     const qint64 wanted = qMin(chunk, bytes.size() - got);
-    const ssize_t n = ::pread(in.get(), bytes.data() + got, static_cast<size_t>(wanted), got);
+    const ssize_t n = ::pread(in, bytes.data() + got, static_cast<size_t>(wanted), got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return failed(errno);
     if (n == 0) break;
@@ -250,11 +275,12 @@ SafeCopyResult readWholeFile(const QString& source, FileContent& content, const 
   }
   if (got != sourceInfo.st_size) return ended(SafeCopyStatus::SourceChanged);
   bytes.truncate(got);
+  content.identity = sourceInfo;
   content.bytes = std::move(bytes);
   return ended(SafeCopyStatus::Copied);
 }
 
-SafeCopyResult StagedCopy::writeEdited(const QString& source, const QString& target,
+SafeCopyResult StagedCopy::writeEdited(const SourceFile& source, const QString& target,
                                        const std::function<void(QByteArray&)>& edit, const SafeCopyProgress& progress,
                                        qint64 chunkBytes) {
   temporary_.reset();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/filecontent.h"
+#include "platform/filedescriptor.h"
 
 class TemporaryFile;
 
@@ -39,10 +40,33 @@ using SafeCopyProgress = std::function<bool(qint64 bytesDone)>;
 // cancel request is seen within a fraction of a second even on a slow iPod.
 inline constexpr qint64 SafeCopyChunkBytes = 1024 * 1024;
 
+// A file opened to be copied, with its facts as it was opened: a copy opens its source once, and
+// whoever asks first whether it is there (and what it is) asks the open file.
+class SourceFile {
+ public:
+  // Opens the regular file at path (a missing path gives ENOENT, anything but a regular file EINVAL
+  // or EISDIR; opening never waits, not even for a pipe).
+  explicit SourceFile(const QString& path);
+  // 0 when open, else the errno of the failure.
+  int error() const { return error_; }
+  bool isOpen() const { return error_ == 0; }
+  int fd() const { return fd_.get(); }
+  // The file's facts as it was opened (empty unless open).
+  const struct stat& facts() const { return facts_; }
+
+ private:
+  FileDescriptor fd_;
+  struct stat facts_ {};
+  int error_ = 0;
+};
+
 // Reads the file at source whole into content (its bytes, and its facts as it was opened), telling
 // progress after every chunk. Copied when read; SourceChanged when it was not the size it had when it
 // was opened; Cancelled or Failed as for a copy.
 SafeCopyResult readWholeFile(const QString& source, FileContent& content, const SafeCopyProgress& progress = {},
+                             qint64 chunkBytes = SafeCopyChunkBytes);
+// The same with the file opened already; Failed with its error when it could not be.
+SafeCopyResult readWholeFile(const SourceFile& source, FileContent& content, const SafeCopyProgress& progress = {},
                              qint64 chunkBytes = SafeCopyChunkBytes);
 
 // Copies the file at source to target, whose folder must exist. Whatever the outcome other than
@@ -68,12 +92,17 @@ class StagedCopy {
   // free one, and naming refuses it if it was taken since.
   SafeCopyResult write(const QString& source, const QString& target, const SafeCopyProgress& progress = {},
                        qint64 chunkBytes = SafeCopyChunkBytes);
+  // The same with source opened already (Failed with its error when it could not be); source can
+  // be copied again from its start.
+  SafeCopyResult write(const SourceFile& source, const QString& target, const SafeCopyProgress& progress = {},
+                       qint64 chunkBytes = SafeCopyChunkBytes);
   // The same with source read whole into memory (progress told after every chunk read) and handed
   // to edit before it is written: the copy holds what edit leaves of the bytes. For files small
   // enough to hold; SourceChanged when source is not the size it had when it was opened. The
   // target's name is not looked at either.
-  SafeCopyResult writeEdited(const QString& source, const QString& target, const std::function<void(QByteArray&)>& edit,
-                             const SafeCopyProgress& progress = {}, qint64 chunkBytes = SafeCopyChunkBytes);
+  SafeCopyResult writeEdited(const SourceFile& source, const QString& target,
+                             const std::function<void(QByteArray&)>& edit, const SafeCopyProgress& progress = {},
+                             qint64 chunkBytes = SafeCopyChunkBytes);
   // The same with content read before (readWholeFile): its bytes, given the times it was read with.
   SafeCopyResult writeContent(const FileContent& content, const QString& target);
   // Writes bytes into a temporary file in target's folder, the same way: Copied when written.

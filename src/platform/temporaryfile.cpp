@@ -31,6 +31,26 @@ bool namelessUsable() {
   return procMounted && namelessAllowed.load(std::memory_order_relaxed);
 }
 
+// Since Linux 6.10 a file this process opened can be linked by its descriptor alone; before, that
+// takes a privilege, and the file is linked through its entry under /proc, which costs a walk
+// through /proc on every copy. Once the first way is refused, only the second is taken.
+std::atomic<bool> linksByDescriptor{true};
+
+int linkNameless(int fd, const QByteArray& target) {
+  const bool byDescriptor = linksByDescriptor.load(std::memory_order_relaxed);
+  if (byDescriptor) {
+    if (::linkat(fd, "", AT_FDCWD, target.constData(), AT_EMPTY_PATH) == 0) return 0;
+    // Refused as a privilege, not for the target: ENOENT (or EPERM where a security module says no).
+    if (errno != ENOENT && errno != EPERM) return errno;
+  }
+  // linkat never replaces: a taken name gives EEXIST.
+  const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+  if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) != 0) return errno;
+  // The target was fine, so it was the first way that was refused.
+  if (byDescriptor) linksByDescriptor.store(false, std::memory_order_relaxed);
+  return 0;
+}
+
 bool refusesNoReplaceRename(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
 
 }  // namespace
@@ -110,9 +130,7 @@ int TemporaryFile::publish(const QByteArray& target) {
 int TemporaryFile::link(const QByteArray& target) {
   int error = 0;
   if (path_.isEmpty()) {
-    // linkat never replaces: a taken name gives EEXIST.
-    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd_);
-    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) != 0) error = errno;
+    error = linkNameless(fd_, target);
   } else {
     // Closed first, so that a file system that reports write errors only at the close is heard
     // (already closed when an earlier name was taken).
@@ -173,4 +191,6 @@ bool isTemporaryName(const QByteArray& name) {
 }
 
 void setNamelessFilesAllowed(bool allowed) { namelessAllowed.store(allowed, std::memory_order_relaxed); }
+
+void setLinksByDescriptor(bool tried) { linksByDescriptor.store(tried, std::memory_order_relaxed); }
 }  // namespace safecopy_detail

@@ -59,4 +59,7 @@ bool isTemporaryName(const QByteArray& name);
 // Makes create() behave as on a file system without nameless files, so that tests on any disk
 // reach the named temporaries.
 void setNamelessFilesAllowed(bool allowed);
+// Makes a nameless file be named through /proc (false), as where the system refuses to link it by
+// its descriptor, or lets the descriptor be tried first again (true).
+void setLinksByDescriptor(bool tried);
 }  // namespace safecopy_detail

@@ -1,8 +1,11 @@
 #include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -124,6 +127,7 @@ class TestCopyRun : public QObject {
   void aSongChangedAfterItWasReadAheadIsCopiedAsItIsNow();
   void secondRunCopiesNothingAgain();
   void failingSongsAreCountedAndTheRunGoesOn();
+  void fewOpenFilesAllowedMakeSmallerGroups();
   void cancelQuestion_data();
   void cancelQuestion();
   void largeSongIsCopiedBesideTheWindow();
@@ -284,9 +288,12 @@ void TestCopyRun::secondRunCopiesNothingAgain() {
 }
 
 void TestCopyRun::failingSongsAreCountedAndTheRunGoesOn() {
-  CopyFixture f(3);
-  f.check({1, 2, 3});
+  CopyFixture f(4);
+  f.check({1, 2, 3, 4});
   QFile::remove(f.musicFile(1));
+  // A pipe in a song's place is no song, and opening it must not wait for a writer.
+  QFile::remove(f.musicFile(4));
+  QCOMPARE(::mkfifo(QFile::encodeName(f.musicFile(4)).constData(), 0600), 0);
   // A file where song 2's artist folder must go keeps that folder from being made.
   f.settings.UseFilenameSchemeDefault = false;
   f.settings.FilenameSchemeFoldersFormat = QStringLiteral("%S");
@@ -301,9 +308,34 @@ void TestCopyRun::failingSongsAreCountedAndTheRunGoesOn() {
                log, {QStringLiteral("Title: Song 1,  Artist: Band,  Album: Record, File: S1.mp3"),
                      QStringLiteral("--> Song does not exist as file on iPod."),
                      QStringLiteral("Title: Song 2,  Artist: Band,  Album: Record, File: S2.mp3"),
-                     QStringLiteral("Could not create folder %1/Song 2/: %2").arg(f.target, qt_error_string(EEXIST))}),
+                     QStringLiteral("Could not create folder %1/Song 2/: %2").arg(f.target, qt_error_string(EEXIST)),
+                     QStringLiteral("Title: Song 4,  Artist: Band,  Album: Record, File: S4.mp3"),
+                     QStringLiteral("--> Song does not exist as file on iPod.")}),
            qPrintable(log.join(u'|')));
-  QVERIFY(containsInOrder(log, f.summary(1, 2)));
+  QVERIFY(containsInOrder(log, f.summary(1, 3)));
+}
+
+void TestCopyRun::fewOpenFilesAllowedMakeSmallerGroups() {
+  // Each copy waiting for its group's flush holds its file open. Under a low limit on open files
+  // the groups shrink, and every song is copied all the same.
+  constexpr int kSongs = 150;
+  CopyFixture f(kSongs, 100);
+  for (TSingleSongInfo& song : f.harness.state.iPodSongs) song.ToCopy = true;
+  f.harness.prompter.queueAnswers({false});
+  {
+    struct rlimit before;
+    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    const auto openNow = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::System).size();
+    struct rlimit low = before;
+    low.rlim_cur = static_cast<rlim_t>(openNow + 64);
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    const auto restore = qScopeGuard([&before] { ::setrlimit(RLIMIT_NOFILE, &before); });
+    f.rig->run.RunCopy();
+  }
+
+  QCOMPARE(f.harness.state.CopyErrorCount, 0);
+  QCOMPARE(f.harness.state.CopiedThisRun, kSongs);
+  for (int i : {1, 77, kSongs}) QCOMPARE(readFile(f.copyOf(i)), readFile(f.musicFile(i)));
 }
 
 void TestCopyRun::cancelQuestion_data() {

@@ -1,4 +1,5 @@
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <QDateTime>
@@ -6,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
@@ -52,7 +54,8 @@ class TestSafeCopy : public QObject {
   void neverReplacesAnExistingTarget();
   void cancelLeavesNothing_data();
   void cancelLeavesNothing();
-  void missingSourceFails();
+  void unusableSourceFails_data();
+  void unusableSourceFails();
   void sourceRemovedWhileCopyingStillCopiesWhatWasOpened();
   void sourceShrinkingWhileCopyingLeavesNothing();
   void readOnlyFolderFails();
@@ -67,6 +70,7 @@ class TestSafeCopy : public QObject {
   void stagedCopyEditedInMemory();
   void stagedCopiesGetTheirNamesOnlyWhenNamed_data();
   void stagedCopiesGetTheirNamesOnlyWhenNamed();
+  void namelessCopiesAreNamedWithoutPrivileges();
   void killedCopyLeavesNothingAfterTheNextRun_data();
   void killedCopyLeavesNothingAfterTheNextRun();
   void onlyStaleTemporariesAreRemoved();
@@ -188,12 +192,29 @@ void TestSafeCopy::cancelLeavesNothing() {
   QCOMPARE(namesIn(targetFolder_), QStringList());
 }
 
-void TestSafeCopy::missingSourceFails() {
-  const SafeCopyResult result =
-      copyFileSafely(dir_.filePath(QStringLiteral("gone.mp3")), targetFolder_ + QStringLiteral("/song.mp3"));
+void TestSafeCopy::unusableSourceFails_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<int>("error");
+  QTest::newRow("missing") << "missing" << ENOENT;
+  QTest::newRow("a folder") << "folder" << EISDIR;
+  // Opening a pipe for reading would wait for a writer.
+  QTest::newRow("a pipe, without waiting") << "pipe" << EINVAL;
+}
+
+void TestSafeCopy::unusableSourceFails() {
+  QFETCH(QString, kind);
+  QFETCH(int, error);
+  const QString source = dir_.filePath(QStringLiteral("source-") + kind);
+  if (kind == QLatin1String("folder")) QVERIFY(QDir().mkpath(source));
+  if (kind == QLatin1String("pipe")) QCOMPARE(::mkfifo(QFile::encodeName(source).constData(), 0600), 0);
+
+  QCOMPARE(SourceFile(source).error(), error);
+  const SafeCopyResult result = copyFileSafely(source, targetFolder_ + QStringLiteral("/song.mp3"));
   QCOMPARE(result.status, SafeCopyStatus::Failed);
-  QCOMPARE(result.error, ENOENT);
-  QCOMPARE(result.reason(), qt_error_string(ENOENT));
+  QCOMPARE(result.error, error);
+  QCOMPARE(result.reason(), qt_error_string(error));
+  FileContent content;
+  QCOMPARE(readWholeFile(source, content).error, error);
   QCOMPARE(namesIn(targetFolder_), QStringList());
 }
 
@@ -383,7 +404,7 @@ void TestSafeCopy::stagedCopyEditedInMemory() {
   bool edited = false;
   StagedCopy copy;
   const SafeCopyResult result = copy.writeEdited(
-      source, target,
+      SourceFile(source), target,
       [&](QByteArray& bytes) {
         edited = true;
         QCOMPARE(bytes, patternBytes(size));
@@ -415,21 +436,28 @@ void TestSafeCopy::stagedCopyEditedInMemory() {
 
 void TestSafeCopy::stagedCopiesGetTheirNamesOnlyWhenNamed_data() {
   QTest::addColumn<bool>("nameless");
-  QTest::newRow("nameless temporary files") << true;
-  QTest::newRow("named temporary files") << false;
+  QTest::addColumn<bool>("byDescriptor");
+  QTest::newRow("nameless temporary files, linked by descriptor") << true << true;
+  QTest::newRow("nameless temporary files, linked through /proc") << true << false;
+  QTest::newRow("named temporary files") << false << false;
 }
 
 void TestSafeCopy::stagedCopiesGetTheirNamesOnlyWhenNamed() {
   QFETCH(bool, nameless);
+  QFETCH(bool, byDescriptor);
   safecopy_detail::setNamelessFilesAllowed(nameless);
+  safecopy_detail::setLinksByDescriptor(byDescriptor);
+  const auto allowAgain = qScopeGuard([] { safecopy_detail::setLinksByDescriptor(true); });
   const QString source = makeSource(3 * 4096 + 5);
   QVERIFY(!source.isEmpty());
   const auto target = [this](const char* name) { return targetFolder_ + u'/' + QLatin1String(name); };
   QVERIFY(writeFile(target("b.mp3"), "someone else's"));
+  // One opened source serves every copy, each from its start.
+  const SourceFile opened(source);
   std::vector<std::unique_ptr<StagedCopy>> copies;
   for (const char* name : {"a.mp3", "b 1.mp3", "c.mp3"}) {
     copies.push_back(std::make_unique<StagedCopy>());
-    QCOMPARE(copies.back()->write(source, target(name), {}, 4096).status, SafeCopyStatus::Copied);
+    QCOMPARE(copies.back()->write(opened, target(name), {}, 4096).status, SafeCopyStatus::Copied);
     QCOMPARE(copies.back()->bytes(), 3 * 4096 + 5);
   }
   // A name that is taken is not looked at while the bytes are written: naming refuses it.
@@ -456,6 +484,35 @@ void TestSafeCopy::stagedCopiesGetTheirNamesOnlyWhenNamed() {
     QCOMPARE(readFile(target(name)), patternBytes(3 * 4096 + 5));
     QCOMPARE(QFileInfo(target(name)).lastModified().toUTC(), sourceTime);
   }
+}
+
+void TestSafeCopy::namelessCopiesAreNamedWithoutPrivileges() {
+  // A user without privileges may not link a file by its descriptor on kernels before 6.10; the copy
+  // then names its files through /proc. Run as root, the copy runs in a child that gives up root.
+  QVERIFY(QFile::setPermissions(dir_.path(), QFile::Permissions(0x7755)));
+  const QString folder = dir_.filePath(QStringLiteral("shared"));
+  QVERIFY(QDir().mkpath(folder));
+  QVERIFY(QFile::setPermissions(folder, QFile::Permissions(0x7777)));
+  const QString source = makeSource(5000);
+  QVERIFY(!source.isEmpty());
+  const pid_t child = ::fork();
+  QVERIFY(child >= 0);
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+    for (const char* name : {"/a.mp3", "/b.mp3"}) {
+      StagedCopy copy;
+      const QString target = folder + QLatin1String(name);
+      if (!copy.write(source, target).copied() || flushCopies({&copy}) != std::vector<int>{0} ||
+          !copy.name(target).copied() || readFile(target) != patternBytes(5000))
+        ::_exit(1);
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  QCOMPARE(::waitpid(child, &status, 0), child);
+  QVERIFY(WIFEXITED(status));
+  QCOMPARE(WEXITSTATUS(status), 0);
+  QCOMPARE(namesIn(folder), QStringList({"a.mp3", "b.mp3"}));
 }
 
 void TestSafeCopy::killedCopyLeavesNothingAfterTheNextRun_data() {

@@ -4,6 +4,7 @@
 #include <QProcess>
 
 #include "core/catalogue.h"
+#include "platform/openfiles.h"
 #include "platform/prompter.h"
 
 void openForUser(const QUrl& url, const QString& shownAddress, const Catalogue& catalogue, Prompter& prompter,
@@ -15,6 +16,7 @@ void openForUser(const QUrl& url, const QString& shownAddress, const Catalogue& 
   process->setArguments({QString::fromUtf8(url.toEncoded())});
   process->setStandardOutputFile(QProcess::nullDevice());
   process->setStandardErrorFile(QProcess::nullDevice());
+  process->setChildProcessModifier([] { restoreOpenFileLimit(); });
   const auto tell = [&catalogue, &prompter, shownAddress] {
     prompter.showMessage(catalogue.format(Msg::NoProgramToOpen, {shownAddress}), catalogue.text(Msg::ProgramName),
                          MessageIcon::Information);
