@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <iterator>
 #include <utility>
 
 #include "browser/displaystate.h"
@@ -42,17 +43,13 @@ constexpr qint64 kCopyHereBytes = 16 * 1024 * 1024;
 // How often a song looks for a new name when others keep taking the one it chose.
 constexpr int kNameAttempts = 5;
 
-// Copies are flushed to the disk in groups, which costs one trip to the disk instead of one per
-// song. A group is flushed once it holds this many bytes or has waited this long, so that the grid's
-// marks follow the run closely and what a kill loses (nothing but copies that were not named yet, to
-// be made again by the next run) stays small. Each waiting copy also holds its file open (a file
-// without a name lives only as long as it is open, a named one holds a second descriptor for its
-// lock), so the files the program may open bound its songs (see groupSongLimit).
+// Copies are flushed to the disk in groups (PendingCopies), which costs one trip to the disk instead
+// of one per song. Each waiting copy holds its file open (a file without a name lives only as long
+// as it is open, a named one holds a second descriptor for its lock), and two groups wait at once,
+// so the files the program may open bound a group's songs (see groupSongLimit).
 constexpr std::size_t kGroupMostSongs = 2048;
 constexpr std::size_t kGroupFewestSongs = 16;
 constexpr std::size_t kFilesKeptForTheRest = 256;
-constexpr qint64 kGroupBytes = 64 * 1024 * 1024;
-constexpr qint64 kGroupMs = 1000;
 
 // Runs one stage of a song; anything unexpected inside it is logged as the stage's fixed line and
 // the song goes on with its next stage.
@@ -70,9 +67,9 @@ bool isRegularFileAt(const QString& path) {
   return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &facts) == 0 && S_ISREG(facts.st_mode);
 }
 
-// Two files per waiting copy at most, and room for everything else the program has open.
+// Two groups of two files per copy at most, and room for everything else the program has open.
 std::size_t groupSongLimit() {
-  return std::clamp(openFilesToSpare(kFilesKeptForTheRest) / 2, kGroupFewestSongs, kGroupMostSongs);
+  return std::clamp(openFilesToSpare(kFilesKeptForTheRest) / 4, kGroupFewestSongs, kGroupMostSongs);
 }
 
 }  // namespace
@@ -125,7 +122,9 @@ void CopyRun::RunCopy() {
   cleanedFolders_.clear();
   readyFolders_.clear();
   knownFreeBytes_.reset();
-  groupSongs_ = groupSongLimit();
+  pending_ = std::make_unique<PendingCopies>(naming_.rules(), groupSongLimit());
+  namedCopies_.clear();
+  namedFolders_.clear();
   naming_.beginRun();
   naming_.setBeforeLooking([this](const QString& path, qint64 limit) { commitPendingAt(path, limit); });
   const auto stopLooking = qScopeGuard([this] { naming_.setBeforeLooking({}); });
@@ -212,6 +211,8 @@ void CopyRun::prepareView() {
 }
 
 bool CopyRun::copyRow(int row, int rowCount) {
+  // The group flushed beside the run gets its names as soon as it can, so that its marks follow.
+  if (pending_->flushEnded()) nameFlushedGroup();
   if (hooks_.showGridRow) hooks_.showGridRow(row);
   if (view_.pumpMessages()) quitRequested_ = true;
   if (quitRequested_) {
@@ -323,80 +324,78 @@ std::optional<qint64> CopyRun::targetFreeBytes() {
   return knownFreeBytes_;
 }
 
-void CopyRun::addPending(PendingCopy pending) {
-  if (pending_.empty()) pendingSince_.start();
-  pendingBytes_ += pending.copy->bytes();
-  const auto [folder, name] = foldedFolderAndName(pending.target);
-  PendingInFolder& inFolder = pendingByFolder_[folder];
-  inFolder.indexes.push_back(pending_.size());
-  inFolder.names.insert(name);
-  if (QString key = TargetPathRules::numberedNameKey(name); !key.isEmpty()) inFolder.numberedKeys.insert(key);
-  pending_.push_back(std::move(pending));
-  if (pending_.size() >= groupSongs_ || pendingBytes_ >= kGroupBytes || pendingSince_.elapsed() >= kGroupMs)
-    commitPending();
+void CopyRun::addPending(PendingCopies::Copy pending) {
+  if (pending_->add(std::move(pending))) flushFillingGroup();
 }
 
-std::pair<QString, QString> CopyRun::foldedFolderAndName(const QString& path) const {
-  const qsizetype separator = path.lastIndexOf(naming_.rules().separator());
-  return {path.left(separator).toCaseFolded(), path.mid(separator + 1).toCaseFolded()};
+void CopyRun::flushFillingGroup() {
+  // One group is flushed at a time: the one before is named first, and its folders are synced by
+  // the same task, beside the run.
+  nameFlushedGroup();
+  // The volume is asked for its free space again for the next group.
+  knownFreeBytes_.reset();
+  pending_->startFlush(std::exchange(namedFolders_, {}));
 }
 
 void CopyRun::commitPendingAt(const QString& path, qint64 nameLimitBytes) {
-  // A numbered name lies in the folder of the name it numbers, so only the waiting copies in path's
-  // folder can take path or one of its numbered names. The naming scheme asks for every song, and
-  // a group holds hundreds of copies, often in one folder: their names and keys rule most out at
-  // once, and only the rest are tested one by one.
-  const auto [folder, name] = foldedFolderAndName(path);
-  const auto inFolder = pendingByFolder_.constFind(folder);
-  if (inFolder == pendingByFolder_.cend()) return;
-  const TargetPathRules::NameFamily family(naming_.rules(), path, nameLimitBytes);
-  const QString key = family.numberedKey();
-  if (!key.isEmpty() && !inFolder->names.contains(name) && !inFolder->numberedKeys.contains(key)) return;
-  if (std::any_of(inFolder->indexes.begin(), inFolder->indexes.end(),
-                  [&](std::size_t index) { return family.contains(pending_[index].target); }))
-    commitPending();
+  if (!pending_) return;
+  switch (pending_->holderOf(path, nameLimitBytes)) {
+    case PendingCopies::Holder::Filling:
+      commitPending();
+      return;
+    case PendingCopies::Holder::Flushing:
+      nameFlushedGroup();
+      return;
+    case PendingCopies::Holder::None:
+      return;
+  }
 }
 
 void CopyRun::commitPending() {
-  if (pending_.empty()) return;
-  // Taken out first: naming a copy may build a path again, which must not come back here.
-  std::vector<PendingCopy> group = std::exchange(pending_, {});
-  pendingByFolder_.clear();
-  pendingBytes_ = 0;
-  knownFreeBytes_.reset();
+  if (pending_->filling()) flushFillingGroup();
+  nameFlushedGroup();
+  if (!namedFolders_.empty()) syncFolders(std::exchange(namedFolders_, {}));
+  markNamed();
+}
 
-  std::vector<StagedCopy*> copies;
-  copies.reserve(group.size());
-  for (const PendingCopy& pending : group) copies.push_back(pending.copy.get());
+void CopyRun::nameFlushedGroup() {
+  if (!pending_->flushing()) return;
   // The flush may take a while on a slow disk; the window keeps answering meanwhile.
-  std::future<std::vector<int>> flushing = std::async(std::launch::async, [&copies] { return flushCopies(copies); });
-  while (flushing.wait_for(std::chrono::milliseconds(15)) != std::future_status::ready)
+  PendingCopies::Flushed flushed = pending_->takeFlushed([this] {
     if (view_.pumpMessages()) quitRequested_ = true;
-  const std::vector<int> errors = flushing.get();
+  });
+  // The task synced the folders of the copies named before, so they count as copied now.
+  markNamed();
 
-  std::vector<bool> named(group.size(), false);
+  std::vector<PendingCopies::Copy>& group = flushed.copies;
+  const std::vector<int>& errors = flushed.errors;
+  // Gathered here and handed over at the end: naming may flush and name the next group first.
+  std::vector<PendingCopies::Copy> named;
   std::vector<FolderOnDevice> folders;
   const QChar separator = naming_.rules().separator();
   for (std::size_t i = 0; i < group.size(); ++i) {
-    PendingCopy& pending = group[i];
+    PendingCopies::Copy& pending = group[i];
     guarded(log_, catalogue_.text(Msg::CopyExceptionCopy), [&] {
       if (errors[i] != 0) {
         copyFailed(pending.songIndex,
                    withReason(catalogue_.format(Msg::CopyCouldNotCopySong, {pending.target}), errors[i]));
         return;
       }
-      named[i] = namePending(pending);
-      if (!named[i]) return;
+      if (!namePending(pending)) return;
       const QByteArray folder = QFile::encodeName(pending.target.left(pending.target.lastIndexOf(separator)));
       folders.push_back({folder, pending.copy->device()});
+      named.push_back(std::move(pending));
     });
   }
+  std::move(named.begin(), named.end(), std::back_inserter(namedCopies_));
+  std::move(folders.begin(), folders.end(), std::back_inserter(namedFolders_));
+}
+
+void CopyRun::markNamed() {
   // The names are durable once their folders are; only then do the songs count as copied.
-  if (!folders.empty()) syncFolders(folders);
+  if (!namedFolders_.empty()) return;
   bool marked = false;
-  for (std::size_t i = 0; i < group.size(); ++i) {
-    if (!named[i]) continue;
-    const PendingCopy& pending = group[i];
+  for (const PendingCopies::Copy& pending : std::exchange(namedCopies_, {})) {
     if (GetFileSizeBytes(pending.target) < 0) {
       copyFailed(pending.songIndex, catalogue_.text(Msg::CopyError));
     } else {
@@ -407,7 +406,7 @@ void CopyRun::commitPending() {
   if (marked) showFreeSpace();
 }
 
-bool CopyRun::namePending(PendingCopy& pending) {
+bool CopyRun::namePending(PendingCopies::Copy& pending) {
   const std::optional<SafeCopyResult> result = underFreeName(
       pending.songIndex, pending.row, pending.target, [&](const QString& name) { return pending.copy->name(name); });
   if (!result) return false;

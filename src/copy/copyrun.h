@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "copy/pendingcopies.h"
 #include "copy/taggedsongsahead.h"
 #include "itunes/localtagwriter.h"
 #include "platform/safecopy.h"
@@ -106,13 +107,6 @@ class CopyRun {
   // The failure line followed by the system's reason for error.
   QString withReason(const QString& line, int error) const;
   bool askCancel();
-  // A song whose bytes are written to a temporary file, waiting for its group's flush and its name.
-  struct PendingCopy {
-    int row = -1;
-    int songIndex = -1;
-    QString target;
-    std::unique_ptr<StagedCopy> copy;
-  };
   // Writes one file's bytes to a temporary file while letting window messages through; showBytes
   // gets the bytes done. A song of usual size is given tags on the way (see setCopyTags); tagged
   // tells whether the copy holds them.
@@ -125,13 +119,20 @@ class CopyRun {
   std::optional<TaggedSong> taggedAhead(int row, const QString& sourcePath, const SourceFile& source,
                                         const QString& target);
   std::optional<qint64> targetFreeBytes();
-  void addPending(PendingCopy pending);
-  // Flushes the waiting copies together, gives them their names, syncs each of their folders once
-  // and only then counts and marks them.
+  void addPending(PendingCopies::Copy pending);
+  // Starts the flush of the filling group, once the group flushed before it is named; the same task
+  // first syncs the folders of the copies named so far.
+  void flushFillingGroup();
+  // Once the flush in progress has ended (waiting for it, with the window answering): marks the
+  // copies whose folders it synced, and gives each copy of its group its name.
+  void nameFlushedGroup();
+  // Counts and marks the named copies once their folders are synced.
+  void markNamed();
+  // Flushes and names every waiting copy.
   void commitPending();
   // Names one flushed copy, taking the next free name when its own was taken meanwhile; false when
   // it failed (logged) or turned out to be in place already.
-  bool namePending(PendingCopy& pending);
+  bool namePending(PendingCopies::Copy& pending);
   // Runs step (writing or naming a copy) under target, and again under the name the naming scheme
   // builds next each time step finds target taken, by a run beside this one: there the song's own
   // copy counts as present, anything else makes the song take the next number. Returns the last
@@ -142,8 +143,6 @@ class CopyRun {
   // Before the naming scheme looks at path: waiting copies that take path or one of its numbered
   // names are named first.
   void commitPendingAt(const QString& path, qint64 nameLimitBytes);
-  // The folder and the name of a target path, case folded as the names' comparison folds them.
-  std::pair<QString, QString> foldedFolderAndName(const QString& path) const;
   void copyFailed(int songIndex, const QString& reason);
   void markCopied(int row);
   void showFreeSpace();
@@ -175,17 +174,9 @@ class CopyRun {
   qint64 remainingBytes_ = 0;
   qint64 totalBytes_ = 0;
   int checkedCount_ = 0;
-  std::vector<PendingCopy> pending_;  // in the order of their rows
-  // The waiting copies of one folder: their indexes in pending_, and their names and numbered-name
-  // keys (TargetPathRules::numberedNameKey), case folded.
-  struct PendingInFolder {
-    std::vector<std::size_t> indexes;
-    QSet<QString> names;
-    QSet<QString> numberedKeys;
-  };
-  QHash<QString, PendingInFolder> pendingByFolder_;  // by the folder, case folded
-  qint64 pendingBytes_ = 0;
-  std::size_t groupSongs_ = 0;  // the most songs a group holds in this run
-  QElapsedTimer pendingSince_;  // since the first of pending_ was written
+  std::unique_ptr<PendingCopies> pending_;  // during a run
+  // Copies given their names, with the folders they were named into while those are not synced.
+  std::vector<PendingCopies::Copy> namedCopies_;
+  std::vector<FolderOnDevice> namedFolders_;
   bool quitRequested_ = false;
 };

@@ -317,9 +317,15 @@ void TestCopyRun::failingSongsAreCountedAndTheRunGoesOn() {
 
 void TestCopyRun::fewOpenFilesAllowedMakeSmallerGroups() {
   // Each copy waiting for its group's flush holds its file open. Under a low limit on open files
-  // the groups shrink, and every song is copied all the same.
+  // the groups shrink (to 16 songs here), one flushed while the next fills, and every song is copied
+  // all the same. Songs in different groups that the scheme names alike are numbered in row order.
   constexpr int kSongs = 150;
   CopyFixture f(kSongs, 100);
+  const QList<int> alike = {20, 36, 52, 53, 140};
+  for (int i : alike) {
+    f.harness.state.iPodSongs[i - 1].Title = QStringLiteral("Intro");
+    f.harness.state.iPodSongs[i - 1].TrackNr = QStringLiteral("1");
+  }
   for (TSingleSongInfo& song : f.harness.state.iPodSongs) song.ToCopy = true;
   f.harness.prompter.queueAnswers({false});
   {
@@ -335,7 +341,12 @@ void TestCopyRun::fewOpenFilesAllowedMakeSmallerGroups() {
 
   QCOMPARE(f.harness.state.CopyErrorCount, 0);
   QCOMPARE(f.harness.state.CopiedThisRun, kSongs);
+  QCOMPARE(filesBelow(f.target).size(), kSongs);
   for (int i : {1, 77, kSongs}) QCOMPARE(readFile(f.copyOf(i)), readFile(f.musicFile(i)));
+  const QStringList alikeNames = {"01 Intro.mp3", "01 Intro 1.mp3", "01 Intro 2.mp3", "01 Intro 3.mp3",
+                                  "01 Intro 4.mp3"};
+  for (qsizetype n = 0; n < alike.size(); ++n)
+    QCOMPARE(readFile(f.target + QStringLiteral("/Band/Record/") + alikeNames[n]), readFile(f.musicFile(alike[n])));
 }
 
 void TestCopyRun::cancelQuestion_data() {
