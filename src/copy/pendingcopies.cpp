@@ -5,10 +5,12 @@
 #include <utility>
 
 namespace {
-// Besides its songs, a group is bounded by its bytes, which bounds the flush a group waits for,
-// and by its time, so that the grid's marks follow the run closely and what a kill loses (nothing
-// but copies that were not named yet, to be made again by the next run) stays small.
-constexpr qint64 kGroupBytes = 64 * 1024 * 1024;
+// Besides its songs, a group is bounded by its bytes, which bounds the flush the next group may wait
+// for, and by its time, so that the grid's marks follow the run closely and what a kill loses
+// (nothing but copies that were not named yet, to be made again by the next run) stays small. Each
+// flush is a trip to the disk of its own (a virtual disk's flush can cost tens of milliseconds),
+// and on a slow disk the time bounds a group first.
+constexpr qint64 kGroupBytes = 256 * 1024 * 1024;
 constexpr qint64 kGroupMs = 1000;
 }  // namespace
 
