@@ -1,5 +1,6 @@
 #include "copy/pendingcopies.h"
 
+#include <QtGlobal>
 #include <algorithm>
 #include <chrono>
 #include <utility>
@@ -36,6 +37,8 @@ bool PendingCopies::flushEnded() const {
 }
 
 void PendingCopies::startFlush(std::vector<FolderOnDevice> foldersFirst) {
+  // One flush at a time: the caller names the group flushed before (takeFlushed) first.
+  Q_ASSERT(!flushing_);
   if (flushing_) return;
   auto inFlight = std::make_unique<InFlight>();
   inFlight->group = std::exchange(filling_, {});
