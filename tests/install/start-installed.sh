@@ -14,7 +14,9 @@ if [ "${1:-}" != "--on-display" ]; then
       exit 77
     fi
   done
-  exec xvfb-run -a -s '-screen 0 1280x800x24' bash "$0" --on-display "$(realpath "$1")"
+  # -noreset: by default the server resets when its last client leaves, and refuses connections
+  # meanwhile; the second start below follows the first one's end at once and would meet that.
+  exec xvfb-run -a -s '-screen 0 1280x800x24 -noreset' bash "$0" --on-display "$(realpath "$1")"
 fi
 prefix=$2
 
