@@ -4,8 +4,6 @@
 // user-interface thread and lets pending window messages through between songs, so the Copy button
 // (now its cancel button) can set CopyCancelRequested, which is honoured at the top of the next row.
 
-#include <QElapsedTimer>
-#include <QHash>
 #include <QSet>
 #include <QString>
 #include <functional>

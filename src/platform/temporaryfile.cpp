@@ -31,6 +31,9 @@ bool namelessUsable() {
   return procMounted && namelessAllowed.load(std::memory_order_relaxed);
 }
 
+// The entry under /proc that opens the file behind fd.
+QByteArray procEntry(int fd) { return "/proc/self/fd/" + QByteArray::number(fd); }
+
 // Since Linux 6.10 a file this process opened can be linked by its descriptor alone; before, that
 // takes a privilege, and the file is linked through its entry under /proc, which costs a walk
 // through /proc on every copy. Once the first way is refused, only the second is taken.
@@ -44,8 +47,7 @@ int linkNameless(int fd, const QByteArray& target) {
     if (errno != ENOENT && errno != EPERM) return errno;
   }
   // linkat never replaces: a taken name gives EEXIST.
-  const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
-  if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) != 0) return errno;
+  if (::linkat(AT_FDCWD, procEntry(fd).constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) != 0) return errno;
   // The target was fine, so it was the first way that was refused.
   if (byDescriptor) linksByDescriptor.store(false, std::memory_order_relaxed);
   return 0;
@@ -118,7 +120,7 @@ int TemporaryFile::create(const QByteArray& folder) {
 
 QByteArray TemporaryFile::openablePath() const {
   if (!path_.isEmpty()) return path_;
-  return fd_ >= 0 ? "/proc/self/fd/" + QByteArray::number(fd_) : QByteArray();
+  return fd_ >= 0 ? procEntry(fd_) : QByteArray();
 }
 
 int TemporaryFile::publish(const QByteArray& target) {
