@@ -70,22 +70,31 @@ std::pair<QString, QString> PendingCopies::foldedFolderAndName(const QString& pa
 }
 
 PendingCopies::Holder PendingCopies::holderOf(const QString& path, qint64 nameLimitBytes) const {
-  if (holds(filling_, path, nameLimitBytes)) return Holder::Filling;
-  if (flushing_ && holds(flushing_->group, path, nameLimitBytes)) return Holder::Flushing;
+  // A numbered name lies in the folder of the name it numbers, so only the copies in path's folder
+  // can take path or one of its numbered names. The naming scheme asks for every song: the path is
+  // folded once for both groups, and its family is made only where a group has copies in its folder.
+  const auto [folder, name] = foldedFolderAndName(path);
+  const InFolder* filling = inFolder(filling_, folder);
+  const InFolder* flushing = flushing_ ? inFolder(flushing_->group, folder) : nullptr;
+  if (filling == nullptr && flushing == nullptr) return Holder::None;
+  const TargetPathRules::NameFamily family(rules_, path, nameLimitBytes);
+  const QString key = family.numberedKey();
+  if (filling != nullptr && holds(filling_, *filling, name, family, key)) return Holder::Filling;
+  if (flushing != nullptr && holds(flushing_->group, *flushing, name, family, key)) return Holder::Flushing;
   return Holder::None;
 }
 
-bool PendingCopies::holds(const Group& group, const QString& path, qint64 nameLimitBytes) const {
-  // A numbered name lies in the folder of the name it numbers, so only the copies in path's folder
-  // can take path or one of its numbered names. The naming scheme asks for every song, and a group
-  // holds hundreds of copies, often in one folder: their names and keys rule most out at once, and
-  // only the rest are tested one by one.
-  const auto [folder, name] = foldedFolderAndName(path);
-  const auto inFolder = group.byFolder.constFind(folder);
-  if (inFolder == group.byFolder.cend()) return false;
-  const TargetPathRules::NameFamily family(rules_, path, nameLimitBytes);
-  const QString key = family.numberedKey();
-  if (!key.isEmpty() && !inFolder->names.contains(name) && !inFolder->numberedKeys.contains(key)) return false;
-  return std::any_of(inFolder->indexes.begin(), inFolder->indexes.end(),
+const PendingCopies::InFolder* PendingCopies::inFolder(const Group& group, const QString& foldedFolder) {
+  const auto found = group.byFolder.constFind(foldedFolder);
+  return found == group.byFolder.cend() ? nullptr : &*found;
+}
+
+bool PendingCopies::holds(const Group& group, const InFolder& inFolder, const QString& foldedName,
+                          const TargetPathRules::NameFamily& family, const QString& numberedKey) {
+  // A group holds hundreds of copies, often in one folder: their names and keys rule most out at
+  // once, and only the rest are tested one by one.
+  if (!numberedKey.isEmpty() && !inFolder.names.contains(foldedName) && !inFolder.numberedKeys.contains(numberedKey))
+    return false;
+  return std::any_of(inFolder.indexes.begin(), inFolder.indexes.end(),
                      [&](std::size_t index) { return family.contains(group.copies[index].target); });
 }

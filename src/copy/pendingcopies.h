@@ -76,7 +76,10 @@ class PendingCopies {
     std::future<std::vector<int>> flush;  // last, so that it is waited for before the copies go
   };
   std::pair<QString, QString> foldedFolderAndName(const QString& path) const;
-  bool holds(const Group& group, const QString& path, qint64 nameLimitBytes) const;
+  static const InFolder* inFolder(const Group& group, const QString& foldedFolder);
+  // Whether a copy of the group in that folder has the family's name or one of its numbered names.
+  static bool holds(const Group& group, const InFolder& inFolder, const QString& foldedName,
+                    const TargetPathRules::NameFamily& family, const QString& numberedKey);
 
   const TargetPathRules& rules_;
   const std::size_t groupSongs_;
