@@ -188,11 +188,15 @@ void BM_MergeSinceLastSync(benchmark::State& state) {
   state.counters["songs/s"] = benchmark::Counter(double(songs), benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The two sizes of a stage are read against each other (five times the songs should take about five
+// times as long), so each gets a few seconds: half a second holds only a dozen loads of 50,000
+// songs, and one burst of other work on the machine then moves the ratio by a third.
+constexpr double kSecondsPerSize = 3.0;
 BENCHMARK(BM_ReadBytes)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Load)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadWithBesideFiles)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadCompressed)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Parse)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->MinTime(kSecondsPerSize);
+BENCHMARK(BM_LoadWithBesideFiles)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->MinTime(kSecondsPerSize);
+BENCHMARK(BM_LoadCompressed)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->MinTime(kSecondsPerSize);
+BENCHMARK(BM_Parse)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->MinTime(kSecondsPerSize);
 BENCHMARK(BM_MergeSinceLastSync)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 // One load with the peak resident size reset just before it (Linux: "5" to clear_refs), so the
