@@ -237,9 +237,10 @@ bool CopyRun::copyRow(int row, int rowCount) {
   const TSingleSongInfo& song = state_.iPodSongs[songIndex];
 
   guarded(log_, catalogue_.text(Msg::CopyExceptionProgress), [&] {
-    view_.setStatusText(catalogue_.format(
-        Msg::StatusCopyProgress, {QString::number(row + 1), QString::number(checkedCount_), megabytesText(song.Size),
-                                  megabytesText(remainingBytes_), song.Title}));
+    if (view_.showsStatusText())
+      view_.setStatusText(catalogue_.format(
+          Msg::StatusCopyProgress, {QString::number(row + 1), QString::number(checkedCount_), megabytesText(song.Size),
+                                    megabytesText(remainingBytes_), song.Title}));
     if (hooks_.progress) hooks_.progress({row, rowCount, totalBytes_ - remainingBytes_, totalBytes_, song.Title});
     remainingBytes_ -= song.Size;
     if (state_.AutoSyncActive)

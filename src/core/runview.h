@@ -9,6 +9,9 @@ class RunView {
   virtual ~RunView() = default;
   // First panel of the main status bar.
   virtual void setStatusText(const QString& text) { (void)text; }
+  // Whether the status texts are shown at all: a run that would build one for every song leaves that
+  // to a view that shows them.
+  virtual bool showsStatusText() const { return false; }
   virtual void setProgressRange(qint64 minimum, qint64 maximum) {
     (void)minimum;
     (void)maximum;

@@ -123,6 +123,7 @@ class TestCopyRun : public QObject {
   Q_OBJECT
  private slots:
   void copiesCheckedSongsOnly();
+  void aViewWithoutStatusTextsIsSentNone();
   void copiesCarryTheTagsTheyAreGiven();
   void aSongChangedAfterItWasReadAheadIsCopiedAsItIsNow();
   void secondRunCopiesNothingAgain();
@@ -174,6 +175,19 @@ void TestCopyRun::copiesCheckedSongsOnly() {
   QVERIFY(f.harness.view.statusTexts.contains(
       QStringLiteral("  Copy Song Nr. 2 from 2  (0.00 MB from 0.00 MB) -->   Song 3")));
   QCOMPARE(f.harness.prompter.shown().last().caption, QStringLiteral("iTunes Import"));
+}
+
+void TestCopyRun::aViewWithoutStatusTextsIsSentNone() {
+  // The command line shows no status bar: the run builds no text per song for it, and copies as before.
+  CopyFixture f(3);
+  f.harness.view.showsStatus = false;
+  f.check({1, 2, 3});
+  f.harness.prompter.queueAnswers({false});
+  f.rig->run.RunCopy();
+
+  QCOMPARE(f.harness.state.CopiedThisRun, 3);
+  QCOMPARE(f.harness.view.progressValues.last(), 3);
+  for (const QString& text : f.harness.view.statusTexts) QVERIFY2(!text.contains(u"Copy Song Nr."), qPrintable(text));
 }
 
 void TestCopyRun::copiesCarryTheTagsTheyAreGiven() {

@@ -14,6 +14,7 @@ class RecordingRunView : public RunView {
     statusTexts.append(text);
     calls.append(QStringLiteral("status"));
   }
+  bool showsStatusText() const override { return showsStatus; }
   void setProgressRange(qint64 minimum, qint64 maximum) override {
     progressMinimum = minimum;
     progressMaximum = maximum;
@@ -30,6 +31,8 @@ class RecordingRunView : public RunView {
 
   // The pump (counting from 1) from which pumpMessages reports a quit request; 0 never.
   int quitFromPump = 0;
+  // Whether the view tells runs that it shows status texts (a window does, the command line not).
+  bool showsStatus = true;
 
   QStringList statusTexts;
   QStringList calls;  // hooks other than progress values and pumps, in order

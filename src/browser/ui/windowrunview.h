@@ -38,6 +38,7 @@ class WindowRunView : public QObject, public RunView {
   bool quitRequested() const { return quitRequested_; }
 
   void setStatusText(const QString& text) override;
+  bool showsStatusText() const override { return true; }
   void setProgressRange(qint64 minimum, qint64 maximum) override;
   void setProgressValue(qint64 value) override;
   bool pumpMessages() override;
