@@ -10,7 +10,10 @@
 #   per song, from the moments its narration lines appear.
 # Every run starts from an empty target (an empty home for the synchronisation), made before the
 # run and outside its time, with the disk synced. The two commands of a row run alternately, a few
-# runs each per round, and the ratio printed is that of the medians of all their runs.
+# runs each per round, and the ratio printed is that of the medians of all their runs. Each round
+# first runs each command once untimed: the first runs after the iPod was written met the disk
+# still taking in its gigabytes (and files left alone for a minute are dropped from the cache on
+# these machines), which made one row 1.36x in one run and 0.93x in the next.
 #
 #   bench/compare_copy.sh [BUILD] [ROUNDS]     defaults: build-rel 3
 #   SONGLIFT_BENCH_LARGE_SYNC=0 skips the 50,000-song run.
@@ -39,7 +42,7 @@ source "$(dirname "$0")/alternate.sh"
 # compare NAME PREPARE OURS THEIRS GOAL: PREPARE runs before every run of either command.
 compare() {
   local name="$1" prepare="$2" ours="$3" theirs="$4" goal="$5"
-  alternate "$rounds" "$scratch/ours" "$scratch/theirs" --runs "$runs" --prepare "$prepare" "$ours" "$theirs"
+  alternate "$rounds" "$scratch/ours" "$scratch/theirs" --warmup 1 --runs "$runs" --prepare "$prepare" "$ours" "$theirs"
   local a b
   a="$(median "$scratch/ours")"
   b="$(median "$scratch/theirs")"
