@@ -13,7 +13,7 @@
 # runs each per round, and the ratio printed is that of the medians of all their runs. Each round
 # first runs each command once untimed: the first runs after the iPod was written met the disk
 # still taking in its gigabytes (and files left alone for a minute are dropped from the cache on
-# these machines), which made one row 1.36x in one run and 0.93x in the next.
+# these machines), which once made one row 1.36x where the runs before it gave 0.90-0.98x.
 #
 #   bench/compare_copy.sh [BUILD] [ROUNDS]     defaults: build-rel 3
 #   SONGLIFT_BENCH_LARGE_SYNC=0 skips the 50,000-song run.
