@@ -17,6 +17,7 @@
 
 #include "app/ui/logpage.h"
 #include "app/ui/mainwindow.h"
+#include "app/ui/statustextlabel.h"
 #include "core/appcontext.h"
 #include "support/fakevolumelister.h"
 #include "support/itunesdbbuilder.h"
@@ -153,11 +154,16 @@ class TestCopyCommand : public QObject {
     prompter_->queueAnswers({true, false});  // stop the run; no import
     whenDialogShown(answerWithSavedFolder);
     QPushButton* copy = copyButton();
+    const auto* status = findNamedChild<StatusTextLabel>(window_.get(), "StatusPanel_Status");
+    QString statusWhileCopying;
     bool clicked = false;
     auto* cancelWhenRunning = new QTimer(this);
+    // The click comes once the status bar names a song being copied.
     connect(cancelWhenRunning, &QTimer::timeout, this, [&] {
       if (clicked || copy->text() != QStringLiteral("&Cancel Copy")) return;
+      if (!status->fullText().startsWith(u"  Copy Song Nr. ")) return;
       clicked = true;
+      statusWhileCopying = status->fullText();
       QVERIFY(copy->isEnabled());
       QTest::mouseClick(copy, Qt::LeftButton);
     });
@@ -165,7 +171,9 @@ class TestCopyCommand : public QObject {
     QTest::mouseClick(copy, Qt::LeftButton);
     delete cancelWhenRunning;
 
-    QVERIFY(clicked);
+    // The window's status bar followed the run song by song.
+    QVERIFY2(clicked, qPrintable(status->fullText()));
+    QVERIFY2(statusWhileCopying.contains(u" from 40 "), qPrintable(statusWhileCopying));
     QVERIFY(!prompter_->shown().isEmpty());
     QCOMPARE(prompter_->shown().first().text, app_->catalogue.text(Msg::CopyReallyCancel));
     QVERIFY(app_->state.CopiedTotal < songs);
